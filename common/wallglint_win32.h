@@ -1,0 +1,20 @@
+// Exports of Wallglint.dll, as the servers link against them.
+#pragma once
+
+#include <windows.h>
+
+#include "common/wallglint_shared.h"
+
+#ifdef WALLGLINT_BUILDING
+#define WALLGLINT_API extern "C" __declspec(dllexport)
+#else
+#define WALLGLINT_API extern "C" __declspec(dllimport)
+#endif
+
+// The shared section in the caller's process, valid once the library is loaded.
+WALLGLINT_API vg::WallglintShared* Wallglint_SharedMem;
+
+WALLGLINT_API BOOLEAN __cdecl Wallglint_Register(HWND server, const char* plantPath);
+WALLGLINT_API void __cdecl Wallglint_Update(const RECT* area);
+WALLGLINT_API void __cdecl Wallglint_Rehook(const RECT* plantRect);
+WALLGLINT_API void __cdecl Wallglint_Unregister(HWND server);

@@ -1,0 +1,30 @@
+// The plant image file (.PIM): a 4-byte bits offset, a BITMAPINFOHEADER,
+// a colour table below 16 bits per pixel, then bottom-up rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vg {
+
+// The image file's path: upper-cased, cut at the first ".PLT", ".PIM" added.
+// False when the upper-cased path has no ".PLT" (no image file).
+bool PlantImagePath(const char* plantPath, std::string& imagePath);
+
+struct PlantImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bitsPerPixel = 0;
+    std::vector<uint32_t> colorTable;  // blue, green, red, 0 as stored
+    std::vector<uint8_t> pixels;       // rows bottom-up, 4-byte aligned
+};
+
+uint32_t PlantImageRowBytes(int32_t width, int bitsPerPixel);
+
+// Parses a whole file; false when it is short or not an uncompressed header.
+bool ReadPlantImage(const uint8_t* data, size_t size, PlantImage& image);
+// The file's bytes for an image whose pixels are laid out as above.
+std::vector<uint8_t> WritePlantImage(const PlantImage& image);
+
+}  // namespace vg
