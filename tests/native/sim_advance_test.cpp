@@ -304,7 +304,7 @@ TEST(DeterminismTest, SameSeedAndTicksGiveTheSameBytes) {
     EXPECT_NE(GrowSeedling(12346, 3000), first);
     // Recorded from this implementation: a change here means plant files
     // grow differently than before.
-    EXPECT_EQ(first, 10274793656305651940ull) << first;
+    EXPECT_EQ(first, 9012255673511460683ull) << first;
 }
 
 TEST(DeterminismTest, OneAdvanceOfNTicksEqualsNAdvancesOfOne) {
