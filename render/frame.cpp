@@ -89,6 +89,7 @@ bool FrameBuilder::Measure(KeepGoing keepGoing) {
 }
 
 void FrameBuilder::Place() {
+    if (impl_ == nullptr) return;  // not measured
     uint8_t* header = HeaderBytes(*plant_);
     const FrameExtents& e = extents_;
     double screenWidth = inputs_.screenWidth;
@@ -129,7 +130,7 @@ void FrameBuilder::Place() {
 }
 
 bool FrameBuilder::Draw(Canvas& canvas, KeepGoing keepGoing) {
-    assert(impl_ != nullptr);
+    if (impl_ == nullptr) return false;  // not measured
     const Plant& plant = *plant_;
     Impl& f = *impl_;
     const FrameExtents& e = extents_;
