@@ -70,7 +70,11 @@ bool FrameBuilder::Measure(KeepGoing keepGoing) {
     FrameExtents e{1e300, -1e300, 1e300, -1e300};
     bool anyVertex = false;
     for (uint32_t i = 1; i < f.elementCount; i++) {
-        if (!keepGoing()) return false;
+        if (!keepGoing()) {
+            delete impl_;  // abandoned: the buffers go, nothing else changed
+            impl_ = nullptr;
+            return false;
+        }
         const uint8_t* element = ElementAt(plant, i);
         f.elementOrder[i] = OrderEntry{Get(element, ElementRecord::position).x, i};
         const uint8_t* model = ElementModel(plant, element);
