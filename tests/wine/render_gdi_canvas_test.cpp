@@ -178,6 +178,42 @@ TEST(GdiCanvas, DrawsAFrameAsTheSoftwareCanvasDoes) {
     int lit = 0;
     for (uint32_t v : soft.Pixels()) lit += v != 0;
     EXPECT_GT(lit, 100);
+
+    // The mask as the server derives it: the image copied into a one-bit
+    // bitmap with black as the background colour turns black into 1.
+    const int32_t w = frame.Width(), h = frame.Height();
+    HDC maskDC = CreateCompatibleDC(nullptr);
+    HBITMAP maskBitmap = CreateBitmap(w, h, 1, 1, nullptr);
+    HGDIOBJ old = SelectObject(maskDC, maskBitmap);
+    SetBkColor(gdi.Dc(), RGB(0, 0, 0));
+    BitBlt(maskDC, 0, 0, w, h, gdi.Dc(), 0, 0, SRCCOPY);
+    SelectObject(maskDC, old);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[2];
+    } info = {};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = w;
+    info.header.biHeight = -h;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 1;
+    info.header.biCompression = BI_RGB;
+    const int32_t stride = (w + 31) / 32 * 4;
+    std::vector<uint8_t> bits(size_t(stride) * h);
+    ASSERT_EQ(GetDIBits(maskDC, maskBitmap, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                        DIB_RGB_COLORS), h);
+    DeleteObject(maskBitmap);
+    DeleteDC(maskDC);
+    std::vector<uint8_t> mask = soft.Mask();
+    int maskDiffers = 0;
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            int bit = bits[size_t(y) * stride + x / 8] >> (7 - x % 8) & 1;
+            // Entry 1 of the table is white: the transparent colour.
+            bool white = info.colors[bit].rgbRed == 255;
+            maskDiffers += white != (mask[size_t(y) * w + x] == 1);
+        }
+    EXPECT_EQ(maskDiffers, 0);
 }
 
 }  // namespace
