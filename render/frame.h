@@ -26,6 +26,11 @@ struct FrameRect {
     int32_t left, top, right, bottom;
 };
 
+// World extents of every vertex measured in the frame.
+struct FrameExtents {
+    double minY, maxY, minZ, maxZ;
+};
+
 // "Keep going" test, asked before every element of both passes.
 struct KeepGoing {
     bool (*test)(void* context);
@@ -37,24 +42,38 @@ class FrameBuilder {
 public:
     FrameBuilder(Plant& plant, const FrameInputs& inputs);
     ~FrameBuilder();
+    FrameBuilder(const FrameBuilder&) = delete;
+    FrameBuilder& operator=(const FrameBuilder&) = delete;
 
-    // Pass 1: extents and element order. False: abandoned, nothing changed.
+    // Pass 1: extents and element order. False: abandoned (or no room for
+    // the frame buffers), nothing changed.
     bool Measure(KeepGoing keepGoing);
     // Size limits, pixelsPerUnit and the rectangle. Reads and stores
     // sizeScale, reads anchorX/anchorY: the caller holds the plant lock.
+    // A frame without any vertex keeps sizeScale and gets a 2 x 2
+    // rectangle around the anchor pixel.
     void Place();
     // Pass 2: draws every face onto canvas, whose top-left is Rect()'s.
+    // False: abandoned; only sizeScale (stored by Place) has changed.
     bool Draw(Canvas& canvas, KeepGoing keepGoing);
 
     FrameRect Rect() const { return rect_; }
+    int32_t Width() const { return rect_.right - rect_.left; }
+    int32_t Height() const { return rect_.bottom - rect_.top; }
     double PixelsPerUnit() const { return pixelsPerUnit_; }
+    double SizeScale() const { return sizeScale_; }  // as Place stored it
+    FrameExtents Extents() const { return extents_; }
     bool Empty() const { return empty_; }  // no vertex at all
 
 private:
     struct Impl;
     Impl* impl_;
+    Plant* plant_;
+    FrameInputs inputs_;
     FrameRect rect_{};
     double pixelsPerUnit_ = 0;
+    double sizeScale_ = 0;
+    FrameExtents extents_{};
     bool empty_ = false;
 };
 
