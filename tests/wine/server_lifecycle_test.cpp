@@ -144,21 +144,15 @@ TEST_F(ServerLifecycle, QueryEndSessionShutsDownAtOnceAndTheLoopEndsLater) {
     EXPECT_EQ(Close(), 0u);
 }
 
-// A plant of a few thousand records takes a while to write; a kill at any
+// A plant with a header of some megabytes takes a while to write; a kill at any
 // moment of it must leave a file that loads.
 TEST_F(ServerLifecycle, KillDuringSavesAlwaysLeavesAPlantThatLoads) {
     PlantSpec spec;
     spec.tickSeconds = 1;
+    spec.padding = 2 << 20;
     Plant big = MakePlant(spec);
-    uint32_t size = ElementSize(big);
-    std::vector<uint8_t> root(big.elements.begin(), big.elements.begin() + size);
-    const uint32_t count = 4000;
-    big.elements.clear();
-    for (uint32_t i = 0; i < count; i++) big.elements.insert(big.elements.end(), root.begin(), root.end());
-    for (uint32_t i = 1; i < count; i++)
-        Set(big.elements.data() + size_t(i) * size, ElementRecord::parent, int32_t(0));
-    Set(big.header.data(), PlantHeader::elementCount, count);
-    Set(big.header.data(), PlantHeader::elementCapacity, count);
+    std::string reason;
+    ASSERT_EQ(ValidatePlant(big, &reason), 0) << reason;
     Run(big);
     server.Kill();
 
@@ -172,7 +166,7 @@ TEST_F(ServerLifecycle, KillDuringSavesAlwaysLeavesAPlantThatLoads) {
         victim.Kill();
         Plant loaded;
         EXPECT_EQ(LoadPlantFile(path.c_str(), loaded), 0);
-        EXPECT_EQ(ElementCount(loaded), count);
+        EXPECT_EQ(loaded.header.size(), big.header.size());
     }
 }
 

@@ -84,8 +84,10 @@ HookBench::HookBench() {
                                             &sharedMapping);
     log = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &logMapping);
     if (shared) {
+        // A hook library loaded into this process may have set the message.
+        uint32_t message = shared->hookMessage;
         ZeroMemory(shared, sizeof *shared);
-        shared->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
+        shared->hookMessage = message ? message : RegisterWindowMessageA("VgServerTestHookMessage");
         surfaceHookMessage = shared->hookMessage;
     }
     if (log) ZeroMemory(log, sizeof *log);
@@ -135,6 +137,7 @@ vg::Plant MakePlant(const PlantSpec& spec) {
                               PlantHeader::growthByTemperature, PlantHeader::growthByLight,
                               PlantHeader::waterContentByLevel, PlantHeader::nutrientContentByLevel})
         Set(h, f, flat);
+    if (spec.padding) b.Allocate(spec.padding);
     uint32_t root = b.AddElement(-1);
     Set(b.Element(root), ElementRecord::kind, kind);
     Set(b.Element(root), ElementRecord::axisX, Vec3{1, 0, 0});

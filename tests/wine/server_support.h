@@ -51,13 +51,14 @@ private:
     HANDLE sharedMapping = nullptr, logMapping = nullptr;
 };
 
-// A small plant the loader accepts: a root, one leaf, curves everywhere.
+// A small plant the loader accepts: a root of one kind, curves everywhere.
 struct PlantSpec {
     uint32_t tickSeconds = 60;
     uint32_t flags = 0;
     int32_t clock = 0;  // 0: now
     RECT place = {400, 300, 500, 420};  // on a 1024 x 768 screen
     double sizeScale = 1.0;
+    uint32_t padding = 0;  // bytes of unused table room, for a slow save
     double minWidth = 0.05, maxWidth = 0.5, minHeight = 0.1, maxHeight = 0.75;
 };
 vg::Plant MakePlant(const PlantSpec& spec);
