@@ -1,8 +1,100 @@
-// Stub: replaced by the real implementation.
+// RenderFrame: one frame on the worker thread. The frame builder measures,
+// places and draws the plant onto a GDI canvas in a new image pair that no
+// other thread can see; the pair is handed over in one step under the pair
+// lock, and the hook library is asked to repaint the old and the new area.
+#include <windows.h>
+
+#include "common/wallglint_win32.h"
+#include "render/frame.h"
+#include "render/win32/gdi_canvas.h"
+#include "server/win32/image_gdi.h"
 #include "server/win32/server_state.h"
 
 namespace vg {
 
-void RenderFrame() {}
+static bool StillCycling(void*) { return server.workerCommand == Cycle; }
+
+// A new image of the given size, filled black, and its (not yet derived)
+// mask. The window's context is given back at once.
+static bool CreateFramePair(int width, int height, GdiImage& image, GdiImage& mask) {
+    ReferenceDC reference;
+    image = CreateColourImage(reference.Get(), width, height);
+    mask = CreateMonoImage(reference.Get(), width, height);
+    if (!image || !mask) {
+        DeleteImage(image);
+        DeleteImage(mask);
+        return false;
+    }
+    SetBkColor(image.dc, RGB(0, 0, 0));
+    SetBkColor(mask.dc, RGB(0, 0, 0));
+    return true;
+}
+
+// Black image pixels become 1 (transparent), all others 0 (plant).
+static bool DeriveMask(GdiImage& image, GdiImage& mask, int width, int height) {
+    SetBkColor(image.dc, RGB(0, 0, 0));
+    BitBlt(mask.dc, 0, 0, width, height, image.dc, 0, 0, SRCCOPY);
+    if (!server.options.compatibilityMode) return true;
+    const HDC before = mask.dc;
+    MakeMaskColour(&mask.dc, &mask.bitmap, width, height);
+    return mask.dc != before;
+}
+
+static void HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
+    RECT dirty;
+    {
+        PairLock lock;
+        const RECT old = server.plantRect;
+        InstallPair(image, mask);
+        UnionRect(&dirty, &old, &rect);
+        server.plantRect = rect;
+        WallglintShared* shared = Wallglint_SharedMem;
+        if (shared != nullptr &&
+            shared->editingServer == uint32_t(reinterpret_cast<uintptr_t>(server.mainWindow))) {
+            shared->editRect[0] = rect.left;
+            shared->editRect[1] = rect.top;
+            shared->editRect[2] = rect.right;
+            shared->editRect[3] = rect.bottom;
+            shared->editAspect = double(rect.bottom - rect.top) / double(rect.right - rect.left);
+        }
+    }
+    Wallglint_Update(&dirty);
+    server.redrawPending = false;
+}
+
+void RenderFrame() {
+    FrameBuilder frame(server.plant,
+                       FrameInputs{server.screenWidth, server.screenHeight, server.pixelScale});
+    const KeepGoing keepGoing{StillCycling, nullptr};
+    if (!frame.Measure(keepGoing)) return;
+    {
+        PlantLock lock;
+        frame.Place();
+    }
+    const FrameRect r = frame.Rect();
+    const RECT rect = {r.left, r.top, r.right, r.bottom};
+    // Sizes come from the builder; an empty frame is a small blank picture,
+    // so the plant disappears rather than leaving a stale one.
+    const int width = AtLeastOnePixel(rect.right - rect.left);
+    const int height = AtLeastOnePixel(rect.bottom - rect.top);
+
+    GdiImage image, mask;
+    if (!CreateFramePair(width, height, image, mask)) return;
+    if (!frame.Empty()) {
+        SetPolyFillMode(image.dc, WINDING);
+        GdiCanvas canvas(image.dc);
+        if (!frame.Draw(canvas, keepGoing)) {
+            DeleteImage(image);
+            DeleteImage(mask);
+            return;
+        }
+    }
+    if (!DeriveMask(image, mask, width, height) || !DisplayMatchesStart()) {
+        DeleteImage(image);
+        DeleteImage(mask);
+        return;
+    }
+    HandOver(image, mask, rect);
+}
 
 }  // namespace vg
