@@ -11,6 +11,8 @@
 
 namespace vg {
 
+class PlantFileReader;
+
 // Loads and validates the plant at path into plant; elementCapacity is set to
 // elementCount. On failure plant is left empty and reason (if given) says why.
 int LoadPlantFile(const char* path, Plant& plant, std::string* reason = nullptr);
@@ -18,6 +20,10 @@ int LoadPlantFile(const char* path, Plant& plant, std::string* reason = nullptr)
 // Writes the header block and elementCount records, replacing the file
 // without ever leaving a partial one. The caller has stored the placement.
 int SavePlantFile(const char* path, const Plant& plant);
+
+// The loader's steps after the file is open: reads, allocates and validates.
+// Same codes as LoadPlantFile apart from 1.
+int ReadPlant(PlantFileReader& file, Plant& plant, std::string* reason = nullptr);
 
 // Checks a plant already in memory (header and elements as on disk).
 // Returns 0, 2 for the header and tables, or 6 for the element records.

@@ -1,9 +1,9 @@
-// Stub: replaced by the real implementation.
+// Curve evaluation and the random draws are inline in curves.h, where the
+// growth step can inline them; this file only checks the constants.
 #include "simulation/curves.h"
+
 namespace vg {
-double evaluateCurve(const Plant&, CurveRef, double) { return 0; }
-double evaluateCurve(const Plant&, PackedCurveRef, double) { return 0; }
-int NextRandom(Plant&) { return 0; }
-bool chance(Plant&, double) { return false; }
-double uniform(Plant&, double a, double) { return a; }
-}
+
+static_assert(32767.0 * 32767.0 == 1073676289.0, "chance divides once by 32767 squared");
+
+}  // namespace vg

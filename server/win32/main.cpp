@@ -1,4 +1,33 @@
-// VGServer entry point.
+// VGServer entry point: one process per plant, named by the command line.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "server/win32/server_core.h"
+#include "server/win32/server_state.h"
+
+namespace vg {
+extern HACCEL serverAccelerators;
+
+int RunMessageLoop() {
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) return int(msg.wParam);
+        if (got < 0) return 0;
+        // Esc and F1 of the plant dialog; without a dialog this fails.
+        if (server.plantDialog && serverAccelerators &&
+            TranslateAcceleratorA(server.plantDialog, serverAccelerators, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+}  // namespace vg
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    int exitCode = 0;
+    if (!vg::StartServer(instance, vg::CommandLineTail(GetCommandLineA()), &exitCode))
+        return exitCode;
+    int code = vg::RunMessageLoop();
+    vg::ShutDown(false);
+    return code;
+}

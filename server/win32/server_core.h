@@ -1,0 +1,58 @@
+// The server's own operations behind WinMain: start-up, the command line,
+// the worker thread, the main window and the plant save with placement.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace vg {
+
+constexpr UINT_PTR kTickTimerId = 4096;
+constexpr UINT kTickTimerPeriod = 1000;       // ms
+constexpr UINT kRefreshMessage = WM_USER + 1;  // 1025
+constexpr WPARAM ResetPlacement = 1;
+constexpr const char* kMainWindowClass = "VerdigroveMainWnd";
+constexpr const char* kMainWindowTitle = "Verdigrove";
+constexpr const char* kErrorTitle = "Verdigrove: Error";
+
+// The plant path named by a command line tail: taken whole, blanks and
+// all, with one pair of double quotes removed when they enclose the tail.
+// False when the path does not fit plantPath (256 characters or more).
+bool PlantPathFromTail(const char* tail, std::string& path);
+// The part of a full command line after the program name and its blanks.
+const char* CommandLineTail(const char* commandLine);
+
+// Steps of start-up up to the message loop. Returns true when the loop
+// is to run; otherwise the process ends with *exitCode.
+bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode);
+// The message loop; returns the quit message's code.
+int RunMessageLoop();
+
+// Main window.
+bool RegisterMainWindowClass();
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Code 34: the plant dialog has closed.
+void NoteDialogClosed();
+// The hook message number from the shared section (0 when unknown).
+UINT HookMessage();
+
+// Worker thread.
+bool StartWorker();
+void StopWorker();
+void PauseWorker();
+void ResumeWorker();
+
+// Placement fractions from plantRect and the screen size, then the save.
+int SaveServerPlant();
+
+// Placeholder of the plant dialog until the real one exists: a small
+// modeless dialog that closes on OK or Cancel and reports code 34.
+HWND OpenPlantDialog(HWND owner);
+
+// Waits up to ms milliseconds while delivering messages sent by other
+// threads and processes, so that no sender is left blocked on us.
+void WaitDeliveringSentMessages(HANDLE handle, DWORD ms);
+
+}  // namespace vg

@@ -1,0 +1,323 @@
+// The hidden main window: the server's only address. The hook library, the
+// plant dialog and the control panel talk to the server through it.
+#include <cstring>
+
+#include "common/wallglint_win32.h"
+#include "server/win32/server_core.h"
+#include "server/win32/server_state.h"
+
+namespace vg {
+
+namespace {
+
+WallglintShared* Shared() { return Wallglint_SharedMem; }
+
+HWND WindowOf(uint32_t value) { return HWND(uintptr_t(value)); }
+
+RECT CurrentPlantRect() {
+    PairLock lock;
+    return server.plantRect;
+}
+
+RECT SharedEditRect() {
+    RECT r = {};
+    if (WallglintShared* shared = Shared()) {
+        r.left = shared->editRect[0];
+        r.top = shared->editRect[1];
+        r.right = shared->editRect[2];
+        r.bottom = shared->editRect[3];
+    }
+    return r;
+}
+
+void SetSharedEditRect(const RECT& r) {
+    if (WallglintShared* shared = Shared()) {
+        shared->editRect[0] = r.left;
+        shared->editRect[1] = r.top;
+        shared->editRect[2] = r.right;
+        shared->editRect[3] = r.bottom;
+    }
+}
+
+double HeaderValue(Field<double> field) {
+    return Get(HeaderBytes(server.plant), field);
+}
+
+// Code 1: mask with AND, then image with XOR, into the desktop window,
+// clipped to the region the library gives. The region data comes from
+// another process, so it is copied and checked before use.
+LRESULT OnHookDraw() {
+    WallglintShared* shared = Shared();
+    if (!shared) return 0;
+    alignas(RGNDATAHEADER) uint8_t data[kClipRegionSize];
+    std::memcpy(data, shared->clipRegion, sizeof data);
+    const RGNDATAHEADER* head = reinterpret_cast<const RGNDATAHEADER*>(data);
+    const DWORD maxRects = (sizeof data - sizeof(RGNDATAHEADER)) / sizeof(RECT);
+    if (head->dwSize != sizeof(RGNDATAHEADER) || head->iType != RDH_RECTANGLES ||
+        head->nCount > maxRects)
+        return 0;
+    DWORD size = sizeof(RGNDATAHEADER) + head->nCount * sizeof(RECT);
+    HRGN region = ExtCreateRegion(nullptr, size, reinterpret_cast<const RGNDATA*>(data));
+    if (!region) return 0;
+
+    HWND desktop = WindowOf(shared->desktopWindow);
+    if (HDC dc = GetWindowDC(desktop)) {
+        SelectClipRgn(dc, region);
+        {
+            PairLock lock;
+            const RECT& r = server.plantRect;
+            if (server.imageDC && server.maskDC) {
+                int w = r.right - r.left, h = r.bottom - r.top;
+                BitBlt(dc, r.left, r.top, w, h, server.maskDC, 0, 0, SRCAND);
+                BitBlt(dc, r.left, r.top, w, h, server.imageDC, 0, 0, SRCINVERT);
+            }
+        }
+        ReleaseDC(desktop, dc);
+    }
+    DeleteObject(region);
+    return 0;
+}
+
+// Code 4: 1 when the mask is black under the point.
+LRESULT OnHookHitTest(LPARAM lParam) {
+    int x = int(LOWORD(lParam)), y = int(HIWORD(lParam));
+    PairLock lock;
+    const RECT& r = server.plantRect;
+    if (!server.maskDC || x < r.left || x >= r.right || y < r.top || y >= r.bottom) return 0;
+    return GetPixel(server.maskDC, x - r.left, y - r.top) == RGB(0, 0, 0) ? 1 : 0;
+}
+
+// Code 8: move and resize to the shared editRect; the anchor keeps its
+// place relative to the rectangle.
+LRESULT OnHookApplyRect() {
+    RECT next = SharedEditRect();
+    // A rectangle without area would scale the plant to nothing.
+    if (next.right <= next.left || next.bottom <= next.top) return 0;
+    RECT old = CurrentPlantRect();
+    double oldH = old.bottom - old.top, newH = next.bottom - next.top;
+    double r = oldH > 0 ? (1 / oldH) * newH : 1;
+
+    Wallglint_Update(&old);
+    {
+        PlantLock lock;
+        uint8_t* h = HeaderBytes(server.plant);
+        double sw = server.screenWidth, sh = server.screenHeight;
+        Set(h, PlantHeader::sizeScale, Get(h, PlantHeader::sizeScale) * r);
+        Set(h, PlantHeader::anchorX,
+            ((sw * Get(h, PlantHeader::anchorX) - old.left) * r + next.left) / sw);
+        Set(h, PlantHeader::anchorY,
+            ((sh * Get(h, PlantHeader::anchorY) - old.top) * r + next.top) / sh);
+    }
+    {
+        PairLock lock;
+        if (oldH != newH) RescaleImage(next);
+        server.plantRect = next;
+    }
+    Wallglint_Update(&next);
+    if (oldH == newH && server.workerIdle) return 0;
+    WakeWorker(0, Repeat);
+    return 0;
+}
+
+LRESULT OnHookQueryLimit(LPARAM which) {
+    switch (which) {
+    case 1: return LRESULT(int32_t(server.screenWidth * HeaderValue(PlantHeader::minWidth)));
+    case 2: return LRESULT(int32_t(server.screenWidth * HeaderValue(PlantHeader::maxWidth)));
+    case 3: return LRESULT(int32_t(server.screenHeight * HeaderValue(PlantHeader::minHeight)));
+    case 4: return LRESULT(int32_t(server.screenHeight * HeaderValue(PlantHeader::maxHeight)));
+    default: return 0;
+    }
+}
+
+// Code 14: 0 when queryPath names this plant, letter case aside.
+LRESULT OnHookQueryPlantFile() {
+    WallglintShared* shared = Shared();
+    if (!shared) return 1;
+    char query[kQueryPathSize + 1];
+    std::memcpy(query, shared->queryPath, kQueryPathSize);
+    query[kQueryPathSize] = 0;
+    int sign = _strnicmp(server.plantPath, query, kQueryPathSize);
+    return sign < 0 ? -1 : sign > 0 ? 1 : 0;
+}
+
+LRESULT OnHookOpenDialog() {
+    if (server.plantDialog) {
+        SetForegroundWindow(server.plantDialog);
+        return 0;
+    }
+    RECT r = CurrentPlantRect();
+    if (WallglintShared* shared = Shared()) {
+        shared->editingServer = uint32_t(uintptr_t(server.mainWindow));
+        SetSharedEditRect(r);
+        shared->editAspect = double(r.bottom - r.top) / double(r.right - r.left);
+    }
+    server.plantDialog = OpenPlantDialog(server.mainWindow);
+    return 0;
+}
+
+LRESULT OnHookCloseDialog() {
+    if (server.plantDialog) SendMessageA(server.plantDialog, WM_COMMAND, IDOK, 0);
+    return 0;
+}
+
+LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
+    if (!server.mainWindow) return 0;  // shut down already
+    switch (code) {
+    case HookDraw: return OnHookDraw();
+    case HookHitTest: return OnHookHitTest(lParam);
+    case HookApplyRect: return OnHookApplyRect();
+    case HookRefresh: {
+        RECT r = CurrentPlantRect();
+        Wallglint_Update(&r);
+        return 0;
+    }
+    case HookQueryLimit: return OnHookQueryLimit(lParam);
+    case HookPauseWorker: PauseWorker(); return 0;
+    case HookResumeWorker: ResumeWorker(); return 0;
+    case HookQueryPlantFile: return OnHookQueryPlantFile();
+    case HookOpenDialog: return OnHookOpenDialog();
+    case HookDialogClosed: NoteDialogClosed(); return 0;
+    case HookCloseDialog: return OnHookCloseDialog();
+    default: return 0;
+    }
+}
+
+void OnTimer() {
+    if (!server.mainWindow) return;
+    WallglintShared* shared = Shared();
+    if (shared && !IsWindow(WindowOf(shared->desktopWindow))) {
+        RECT r = CurrentPlantRect();
+        Wallglint_Rehook(&r);
+    }
+    server.timerCount++;
+    uint32_t tickSeconds = Get(HeaderBytes(server.plant), PlantHeader::tickSeconds);
+    if (server.timerCount - server.lastTickCount < tickSeconds) return;
+    server.lastTickCount = server.timerCount;
+    WakeWorker(1, Cycle);
+}
+
+// 1025 with ResetPlacement: back to the natural size, centred.
+void OnResetPlacement() {
+    double scale;
+    {
+        PlantLock lock;
+        scale = HeaderValue(PlantHeader::sizeScale);
+    }
+    if (!(scale > 0)) return;
+    RECT r = CurrentPlantRect();
+    int w = int(double(r.right - r.left) * (1 / scale));
+    int h = int(double(r.bottom - r.top) * (1 / scale));
+    int sw = server.screenWidth, sh = server.screenHeight;
+    SetSharedEditRect(RECT{(sw - w) / 2, (sh - h) / 2, (sw + w) / 2, (sh + h) / 2});
+    OnHookApplyRect();
+}
+
+// 1025 otherwise: the appearance changed; show the banner until redrawn.
+void OnAppearanceChanged() {
+    RECT r;
+    {
+        PairLock lock;
+        ShowDrawingBanner();
+        r = server.plantRect;
+    }
+    Wallglint_Update(&r);
+    WakeWorker(0, Repeat);
+}
+
+void OnDisplayChange(WPARAM depth, LPARAM size) {
+    {
+        PairLock lock;
+        server.colourDepth = int32_t(depth);
+        server.screenWidth = LOWORD(size);
+        server.screenHeight = HIWORD(size);
+    }
+    if (!server.options.followScreenMode && !(DisplayMatchesStart() && server.redrawPending)) return;
+    double sw = server.screenWidth, sh = server.screenHeight;
+    if (!server.mainWindow || sw <= 0 || sh <= 0) return;
+
+    RECT old = CurrentPlantRect();
+    RECT next;
+    {
+        PlantLock lock;
+        uint8_t* h = HeaderBytes(server.plant);
+        Set(h, PlantHeader::placeLeft, old.left / sw);
+        Set(h, PlantHeader::placeTop, old.top / sh);
+        Set(h, PlantHeader::placeRight, old.right / sw);
+        Set(h, PlantHeader::placeBottom, old.bottom / sh);
+        server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
+        next.left = LONG(sw * Get(h, PlantHeader::placeLeft));
+        next.top = LONG(sh * Get(h, PlantHeader::placeTop));
+        next.right = LONG(sw * Get(h, PlantHeader::placeRight));
+        next.bottom = LONG(sh * Get(h, PlantHeader::placeBottom));
+    }
+    RECT refresh;
+    UnionRect(&refresh, &old, &next);
+    {
+        PairLock lock;
+        RescaleImage(next);
+        server.plantRect = next;
+    }
+    if (server.plantDialog) SetSharedEditRect(next);
+    Wallglint_Update(&refresh);
+    WakeWorker(0, Repeat);
+}
+
+}  // namespace
+
+UINT HookMessage() {
+    WallglintShared* shared = Shared();
+    return shared ? shared->hookMessage : 0;
+}
+
+void NoteDialogClosed() {
+    server.plantDialog = nullptr;
+    WallglintShared* shared = Shared();
+    if (!shared) return;
+    shared->editingServer = 0;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(WindowOf(shared->desktopWindow), shared->hookMessage,
+                        HookDialogClosedNotice, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    SetSharedEditRect(RECT{0, 0, 0, 0});
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    UINT hook = HookMessage();
+    if (hook && message == hook) return OnHookMessage(wParam, lParam);
+    switch (message) {
+    case WM_CLOSE:
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        ShutDown(true);
+        return 1;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange(wParam, lParam);
+        return 0;
+    case WM_TIMER:
+        OnTimer();
+        return 0;
+    case kRefreshMessage:
+        if (!server.mainWindow) return 0;
+        if (wParam == ResetPlacement)
+            OnResetPlacement();
+        else
+            OnAppearanceChanged();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+bool RegisterMainWindowClass() {
+    WNDCLASSA wc = {};
+    wc.style = 0;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.hInstance = server.instance;
+    wc.hIcon = server.plantIcon;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kMainWindowClass;
+    return RegisterClassA(&wc) != 0;
+}
+
+}  // namespace vg

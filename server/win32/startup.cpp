@@ -1,0 +1,167 @@
+// Start-up of the server, in order: settings, the plant, the hidden main
+// window, the clock, registration with the hook library, the start image,
+// the worker and the timer.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "common/wallglint_win32.h"
+#include "resources/vgserver_ids.h"
+#include "server/plant_file.h"
+#include "server/win32/server_core.h"
+#include "server/win32/server_state.h"
+#include "simulation/advance.h"
+
+namespace vg {
+
+HACCEL serverAccelerators = nullptr;
+
+namespace {
+
+void ShowPlantFileError(const std::string& path, int code) {
+    std::string text(path.size() + 64, '\0');
+    int n = std::snprintf(&text[0], text.size(), "Corrupt or missing plant file: %s\nError Code: %d",
+                          path.c_str(), code);
+    text.resize(n > 0 ? size_t(n) : 0);
+    MessageBoxA(nullptr, text.c_str(), kErrorTitle, MB_ICONERROR | MB_OK);
+}
+
+// The plant file: 0, or the loader's error code (1 for a path too long).
+int LoadPlant(const char* commandTail, std::string& shownPath) {
+    bool fits = PlantPathFromTail(commandTail, shownPath);
+    if (!fits) return 1;
+    std::memcpy(server.plantPath, shownPath.c_str(), shownPath.size() + 1);
+    int code = LoadPlantFile(server.plantPath, server.plant);
+    if (code != 0) return code;
+    server.plantIcon = HICON(LoadImageA(nullptr, server.plantPath, IMAGE_ICON, 0, 0,
+                                        LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    return 0;
+}
+
+void ReadDisplay() {
+    HWND desktop = GetDesktopWindow();
+    HDC dc = GetDC(desktop);
+    server.colourDepth = server.startDepth = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(desktop, dc);
+}
+
+void ReadSettings() {
+    ConfigRead("Options", kNoIndex, &server.options, sizeof server.options, kScopeUser);
+    ConfigRead("SelTabIndex", kNoIndex, &server.selectedTab, sizeof server.selectedTab, kScopeUser);
+}
+
+void ReadScreenSize() {
+    server.screenWidth = server.startWidth = GetSystemMetrics(SM_CXSCREEN);
+    server.screenHeight = server.startHeight = GetSystemMetrics(SM_CYSCREEN);
+}
+
+void PlacePlant() {
+    const uint8_t* h = HeaderBytes(server.plant);
+    double sw = server.screenWidth, sh = server.screenHeight;
+    server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
+    server.plantRect.left = LONG(sw * Get(h, PlantHeader::placeLeft));
+    server.plantRect.top = LONG(sh * Get(h, PlantHeader::placeTop));
+    server.plantRect.right = LONG(sw * Get(h, PlantHeader::placeRight));
+    server.plantRect.bottom = LONG(sh * Get(h, PlantHeader::placeBottom));
+}
+
+HFONT CreateDialogFont() {
+    return CreateFontA(15, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       "MS Sans Serif");
+}
+
+HANDLE CreateWakeEvent() {
+    const char* name = std::strrchr(server.plantPath, '\\');
+    name = name ? name + 1 : server.plantPath;
+    char eventName[300];
+    std::snprintf(eventName, sizeof eventName, "VerdigroveEvent_%s", name);
+    return CreateEventA(nullptr, TRUE, TRUE, eventName);
+}
+
+}  // namespace
+
+bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
+    server.instance = instance;
+    InitDataDirectories();  // the plant path is absolute: go on without
+
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    serverAccelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+
+    ReadDisplay();
+    ReadSettings();
+    ReadScreenSize();
+
+    std::string path;
+    if (int code = LoadPlant(commandTail, path)) {
+        ShowPlantFileError(path, code);
+        *exitCode = 1;
+        return false;
+    }
+
+    if (!RegisterMainWindowClass()) {
+        *exitCode = 0;
+        return false;
+    }
+    HWND window = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, 0, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance, nullptr);
+    if (!window) {
+        *exitCode = 1;
+        return false;
+    }
+    server.mainWindow = window;
+    server.dialogFont = CreateDialogFont();
+    PlacePlant();
+
+    int64_t now = int64_t(time(nullptr));
+    uint32_t catchUp = StartupCatchUpTicks(server.plant, now);
+    server.plant.randomState = uint32_t(now) + uint32_t(uintptr_t(window));
+    server.pendingTicks = LONG(catchUp);
+
+    if (!Wallglint_Register(window, server.plantPath)) {
+        *exitCode = 1;
+        return false;
+    }
+    {
+        PairLock lock;
+        CreateStartImage();
+        ShowDrawingBanner();
+    }
+    server.wakeEvent = CreateWakeEvent();
+    if (!server.wakeEvent) {
+        *exitCode = 1;
+        return false;
+    }
+    if (!StartWorker()) {
+        *exitCode = 1;
+        return false;
+    }
+    SetThreadPriority(server.workerThread,
+                      server.options.idleCpuOnly ? THREAD_PRIORITY_IDLE : THREAD_PRIORITY_NORMAL);
+
+    RECT r;
+    {
+        PairLock lock;
+        r = server.plantRect;
+    }
+    Wallglint_Update(&r);
+    WakeWorker(0, Repeat);
+    SetTimer(window, kTickTimerId, kTickTimerPeriod, nullptr);
+
+    {
+        // The welcome dialog comes with the plant dialog; until then only
+        // the flag is set.
+        PlantLock lock;
+        uint8_t* h = HeaderBytes(server.plant);
+        uint32_t flags = Get(h, PlantHeader::flags);
+        if (!(flags & WelcomeShown)) Set(h, PlantHeader::flags, flags | WelcomeShown);
+    }
+    return true;
+}
+
+}  // namespace vg

@@ -1,0 +1,136 @@
+// The worker thread: simulates the pending ticks, saves the plant, has an
+// open plant dialog refresh itself and draws the next frame. The main
+// thread wakes it through WakeWorker and stops it through StopWorker.
+#include <process.h>
+
+#include "server/win32/server_core.h"
+#include "server/win32/server_state.h"
+#include "simulation/advance.h"
+
+namespace vg {
+
+namespace {
+
+// Set while the worker may run; reset by hook code 12, set again by 13.
+HANDLE resumeEvent = nullptr;
+
+// The pause of code 12 takes effect only here, where no lock is held.
+void PausePoint() {
+    if (server.pauseRequested && resumeEvent) WaitForSingleObject(resumeEvent, INFINITE);
+}
+
+// Steps 1 and 2 of the loop in one: Cycle replaces whatever command is
+// there, except Stop, which a plain store could overwrite.
+bool TakeCommand() {
+    for (;;) {
+        LONG command = server.workerCommand;
+        if (command == Stop) return false;
+        if (InterlockedCompareExchange(&server.workerCommand, Cycle, command) == command)
+            return true;
+    }
+}
+
+void AdvancePending() {
+    LONG n = server.pendingTicks;
+    {
+        PlantLock lock;
+        advancePlant(server.plant, uint32_t(n));
+    }
+    InterlockedExchangeAdd(&server.pendingTicks, -n);
+}
+
+void RefreshDialog() {
+    HWND dialog = server.plantDialog;
+    if (dialog) SendMessageA(dialog, kRefreshMessage, 0, 0);
+}
+
+// Resets the wake event; a WakeWorker that came in just before the reset
+// would be lost, so the event is set again when there is work.
+void ResetWake() {
+    ResetEvent(server.wakeEvent);
+    if (server.workerCommand != Cycle || server.pendingTicks != 0) SetEvent(server.wakeEvent);
+}
+
+unsigned __stdcall WorkerMain(void*) {
+    for (;;) {
+        if (!TakeCommand()) break;
+        server.workerIdle = true;
+        if (WaitForSingleObject(server.wakeEvent, INFINITE) != WAIT_OBJECT_0) return 1;
+        server.workerIdle = false;
+        if (server.workerCommand == Stop) break;
+
+        PausePoint();
+        AdvancePending();
+        SaveServerPlant();
+        RefreshDialog();
+
+        if (server.workerCommand == Cycle) {
+            if (!DisplayMatchesStart()) {
+                ResetWake();
+                continue;
+            }
+            PausePoint();
+            if (server.workerCommand == Cycle) RenderFrame();
+        }
+        if (server.workerCommand != Repeat) ResetWake();
+    }
+    SaveServerPlant();
+    return 0;
+}
+
+}  // namespace
+
+bool StartWorker() {
+    resumeEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (!resumeEvent) return false;
+    unsigned id = 0;
+    uintptr_t thread = _beginthreadex(nullptr, 0, WorkerMain, nullptr, 0, &id);
+    if (!thread) return false;
+    server.workerThread = HANDLE(thread);
+    return true;
+}
+
+void PauseWorker() {
+    if (!resumeEvent) return;
+    ResetEvent(resumeEvent);
+    server.pauseRequested = 1;
+}
+
+void ResumeWorker() {
+    server.pauseRequested = 0;
+    if (resumeEvent) SetEvent(resumeEvent);
+}
+
+void StopWorker() {
+    if (server.workerThread) {
+        SetThreadPriority(server.workerThread, THREAD_PRIORITY_NORMAL);
+        for (;;) {
+            ResumeWorker();
+            server.workerCommand = Stop;
+            SetEvent(server.wakeEvent);
+            DWORD status = 0;
+            if (!GetExitCodeThread(server.workerThread, &status) || status != STILL_ACTIVE) break;
+            WaitDeliveringSentMessages(server.workerThread, 50);
+        }
+        CloseHandle(server.workerThread);
+        server.workerThread = nullptr;
+    }
+    if (resumeEvent) {
+        CloseHandle(resumeEvent);
+        resumeEvent = nullptr;
+    }
+}
+
+void WaitDeliveringSentMessages(HANDLE handle, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return;
+        DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, ms - spent, QS_SENDMESSAGE);
+        if (r != WAIT_OBJECT_0 + 1) return;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+}  // namespace vg

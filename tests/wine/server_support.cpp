@@ -1,0 +1,297 @@
+// Test bench of the server tests: see server_support.h.
+#include "tests/wine/server_support.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "simulation/plant_layout.h"
+#include "tools/species/plant_builder.h"
+
+namespace vgtest {
+
+std::string TestProgramDir() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path, n);
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+std::string FakeHookServerPath() { return TestProgramDir() + "\\fakehook\\VGServer.exe"; }
+
+std::string FreshFolder(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    static int serial = 0;
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%svgserver-%lu-%d-%s", temp, GetCurrentProcessId(),
+                  ++serial, name.c_str());
+    CreateDirectoryA(folder, nullptr);
+    return folder;
+}
+
+void PumpFor(DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+    }
+}
+
+// --- HookBench -------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+T* MapByName(const char* name, DWORD size, HANDLE* mapping) {
+    *mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+    if (!*mapping) return nullptr;
+    return static_cast<T*>(MapViewOfFile(*mapping, FILE_MAP_ALL_ACCESS, 0, 0, size));
+}
+
+LRESULT CALLBACK SurfaceProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(w, &r);
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        FillRect(HDC(wp), &r, grey);
+        DeleteObject(grey);
+        return 1;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+}  // namespace
+
+HookBench::HookBench() {
+    shared = MapByName<vg::WallglintShared>(vg::kWallglintSharedName, vg::kWallglintSharedSize,
+                                            &sharedMapping);
+    log = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &logMapping);
+    if (shared) {
+        ZeroMemory(shared, sizeof *shared);
+        shared->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
+    }
+    if (log) ZeroMemory(log, sizeof *log);
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = SurfaceProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VgServerTestSurface";
+    RegisterClassA(&wc);
+    surface = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "surface", WS_POPUP | WS_VISIBLE,
+                              0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                              nullptr, nullptr, wc.hInstance, nullptr);
+    if (shared) shared->desktopWindow = uint32_t(uintptr_t(surface));
+    PumpFor(50);
+}
+
+HookBench::~HookBench() {
+    if (surface) DestroyWindow(surface);
+    if (shared) UnmapViewOfFile(shared);
+    if (log) UnmapViewOfFile(log);
+    if (sharedMapping) CloseHandle(sharedMapping);
+    if (logMapping) CloseHandle(logMapping);
+}
+
+// --- plant fixtures ---------------------------------------------------------------
+
+vg::Plant MakePlant(const PlantSpec& spec) {
+    using namespace vg;
+    PlantBuilder b;
+    CurveRef flat = b.Constant(0.0);
+    CurveRef one = b.Constant(1.0);
+    int32_t profile = b.Allocate(KindProfile::kSize);
+    for (uint32_t at = KindProfile::twistByStage.offset; at < KindProfile::waterRateDownBase.offset;
+         at += kCurveRefSize)
+        Set(b.Table(profile), Field<CurveRef>{at}, one);
+    for (uint32_t at = KindProfile::growthByWater.offset; at < KindProfile::kSize; at += kCurveRefSize)
+        Set(b.Table(profile), Field<CurveRef>{at}, one);
+    int32_t kind = b.Allocate(ElementKind::kFixedSize);
+    Set(b.Table(kind), ElementKind::profile, profile);
+    Set(b.Table(kind), ElementKind::sizeXByStage, one);
+    Set(b.Table(kind), ElementKind::sizeYByStage, one);
+    Set(b.Table(kind), ElementKind::sizeZByStage, one);
+
+    uint8_t* h = b.Header();
+    for (Field<CurveRef> f : {PlantHeader::waterUseByCount, PlantHeader::waterUseByTemperature,
+                              PlantHeader::fertilizerUseByCount, PlantHeader::useBySeason,
+                              PlantHeader::growthByTemperature, PlantHeader::growthByLight,
+                              PlantHeader::waterContentByLevel, PlantHeader::nutrientContentByLevel})
+        Set(h, f, flat);
+    uint32_t root = b.AddElement(-1);
+    Set(b.Element(root), ElementRecord::kind, kind);
+    Set(b.Element(root), ElementRecord::axisX, Vec3{1, 0, 0});
+    Set(b.Element(root), ElementRecord::axisY, Vec3{0, 1, 0});
+    Set(b.Element(root), ElementRecord::axisZ, Vec3{0, 0, 1});
+
+    h = b.Header();
+    double sw = 1024, sh = 768;
+    Set(h, PlantHeader::capacityStep, 16u);
+    Set(h, PlantHeader::pixelScaleFactor, 0.01);
+    Set(h, PlantHeader::sizeScale, spec.sizeScale);
+    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
+    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
+    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
+    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
+    Set(h, PlantHeader::flags, spec.flags);
+    Set(h, PlantHeader::light, 0.5);
+    Set(h, PlantHeader::lightDirection, Vec3{1, 0, 0});
+    Set(h, PlantHeader::waterLevel, 1.0);
+    Set(h, PlantHeader::fertilizerLevel, 1.0);
+    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
+    Set(h, PlantHeader::placeTop, spec.place.top / sh);
+    Set(h, PlantHeader::placeRight, spec.place.right / sw);
+    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
+    Set(h, PlantHeader::minWidth, spec.minWidth);
+    Set(h, PlantHeader::maxWidth, spec.maxWidth);
+    Set(h, PlantHeader::minHeight, spec.minHeight);
+    Set(h, PlantHeader::maxHeight, spec.maxHeight);
+    std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
+                  "Test Plant");
+    return b.Build();
+}
+
+bool WritePlant(const std::string& path, const vg::Plant& plant) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    size_t records = size_t(vg::ElementCount(plant)) * vg::ElementSize(plant);
+    out.write(reinterpret_cast<const char*>(plant.header.data()), plant.header.size());
+    out.write(reinterpret_cast<const char*>(plant.elements.data()), records);
+    return bool(out);
+}
+
+bool ReadPlant(const std::string& path, vg::Plant& plant) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < vg::PlantHeader::kFixedSize) return false;
+    uint32_t block = vg::Get(bytes.data(), vg::PlantHeader::blockSize);
+    if (block < vg::PlantHeader::kFixedSize || block > bytes.size()) return false;
+    plant.header.assign(bytes.begin(), bytes.begin() + block);
+    uint64_t records = uint64_t(vg::ElementCount(plant)) * vg::ElementSize(plant);
+    if (bytes.size() != block + records) return false;
+    plant.elements.assign(bytes.begin() + block, bytes.end());
+    return true;
+}
+
+// --- ServerProcess -------------------------------------------------------------------
+
+ServerProcess::~ServerProcess() {
+    if (info.hProcess) {
+        if (WaitExit(0) == STILL_ACTIVE) {
+            if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+            if (WaitExit(5000) == STILL_ACTIVE) Kill();
+        }
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+}
+
+bool ServerProcess::Start(const std::string& tail, const std::string& program) {
+    std::string line = "\"" + program + "\" " + tail;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &si, &info) != 0;
+}
+
+bool ServerProcess::WaitRegistered(const HookBench& bench, DWORD ms) {
+    return WaitUntil(
+        [&] {
+            for (int32_t i = 0; i < bench.shared->serverCount && i < 17; i++) {
+                HWND w = HWND(uintptr_t(bench.shared->servers[i]));
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == info.dwProcessId) {
+                    window = w;
+                    return true;
+                }
+            }
+            return WaitExit(0) != STILL_ACTIVE;
+        },
+        ms) &&
+           window != nullptr;
+}
+
+LRESULT ServerProcess::Hook(const HookBench& bench, WPARAM code, LPARAM lParam) {
+    return Send(bench.shared->hookMessage, code, lParam);
+}
+
+LRESULT ServerProcess::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 10000, &result);
+    return LRESULT(result);
+}
+
+void ServerProcess::Post(UINT message, WPARAM wParam, LPARAM lParam) {
+    PostMessageA(window, message, wParam, lParam);
+}
+
+DWORD ServerProcess::WaitExit(DWORD ms) {
+    DWORD code = STILL_ACTIVE;
+    WaitUntil(
+        [&] { return GetExitCodeProcess(info.hProcess, &code) && code != STILL_ACTIVE; }, ms);
+    return code;
+}
+
+void ServerProcess::Kill() {
+    TerminateProcess(info.hProcess, 99);
+    WaitForSingleObject(info.hProcess, 5000);
+}
+
+namespace {
+struct WindowSearch {
+    DWORD pid;
+    const char* title;
+    HWND found;
+};
+BOOL CALLBACK MatchWindow(HWND w, LPARAM lp) {
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char text[256] = {};
+    GetWindowTextA(w, text, sizeof text);
+    if (pid == s->pid && std::string(text) == s->title) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+BOOL CALLBACK CollectStatic(HWND w, LPARAM lp) {
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") == 0) {
+        char text[1024] = {};
+        GetWindowTextA(w, text, sizeof text);
+        std::string* all = reinterpret_cast<std::string*>(lp);
+        if (text[0]) *all += (all->empty() ? "" : "\n") + std::string(text);
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindProcessWindow(DWORD processId, const char* title, DWORD ms) {
+    WindowSearch s = {processId, title, nullptr};
+    WaitUntil(
+        [&] {
+            EnumWindows(MatchWindow, LPARAM(&s));
+            return s.found != nullptr;
+        },
+        ms);
+    return s.found;
+}
+
+std::string StaticTexts(HWND window) {
+    std::string all;
+    EnumChildWindows(window, CollectStatic, LPARAM(&all));
+    return all;
+}
+
+}  // namespace vgtest
