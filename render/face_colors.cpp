@@ -4,6 +4,7 @@
 #include "render/face_colors.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "render/truncate.h"
 #include "simulation/curves.h"
@@ -170,7 +171,7 @@ FaceColors faceColors(const Plant& plant, const uint8_t* element, const uint8_t*
         double length = Normalize(n);
         // A face whose first three corners coincide or lie on a line has no
         // plane to light; it is shaded like a dot and keeps the facing.
-        if (length > 0 && length == length && length <= 1.7976931348623157e308) {
+        if (length > 0 && std::isfinite(length)) {
             facing.front = n.x >= 0;
             double c = Dot(Get(header, PlantHeader::lightDirection), n);
             if (!facing.front) c = -c;

@@ -70,7 +70,11 @@ bool FrameBuilder::Measure(KeepGoing keepGoing) {
     FrameExtents e{1e300, -1e300, 1e300, -1e300};
     bool anyVertex = false;
     for (uint32_t i = 1; i < f.elementCount; i++) {
-        if (!keepGoing()) return false;
+        if (!keepGoing()) {
+            delete impl_;  // abandoned: the buffers go, nothing else changed
+            impl_ = nullptr;
+            return false;
+        }
         const uint8_t* element = ElementAt(plant, i);
         f.elementOrder[i] = OrderEntry{Get(element, ElementRecord::position).x, i};
         const uint8_t* model = ElementModel(plant, element);
@@ -89,6 +93,7 @@ bool FrameBuilder::Measure(KeepGoing keepGoing) {
 }
 
 void FrameBuilder::Place() {
+    if (impl_ == nullptr) return;  // not measured
     uint8_t* header = HeaderBytes(*plant_);
     const FrameExtents& e = extents_;
     double screenWidth = inputs_.screenWidth;
@@ -129,7 +134,7 @@ void FrameBuilder::Place() {
 }
 
 bool FrameBuilder::Draw(Canvas& canvas, KeepGoing keepGoing) {
-    assert(impl_ != nullptr);
+    if (impl_ == nullptr) return false;  // not measured
     const Plant& plant = *plant_;
     Impl& f = *impl_;
     const FrameExtents& e = extents_;

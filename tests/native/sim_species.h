@@ -33,6 +33,8 @@ inline void SetNeutralHeader(PlantBuilder& b) {
     Set(h, PlantHeader::tickSeconds, 60u);
     Set(h, PlantHeader::clock, int32_t(1780272000));
     Set(h, PlantHeader::capacityStep, 16u);
+    Set(h, PlantHeader::pixelScaleFactor, 0.001);
+    Set(h, PlantHeader::sizeScale, 1.0);
     Set(h, PlantHeader::idealWater, 0.6);
     Set(h, PlantHeader::idealFertilizer, 0.5);
     Set(h, PlantHeader::idealTemperature, 21.0);

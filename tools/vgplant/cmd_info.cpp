@@ -1,9 +1,36 @@
-// Stub: replaced by the real implementation.
+// vgplant info: the plant's name, element count, tick count, and its age
+// and health as the Info tab shows them, one "key: value" line each.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "server/plant_file.h"
+#include "simulation/advance.h"
+#include "simulation/plant_texts.h"
 #include "tools/vgplant/commands.h"
 
-int vg::CmdInfo(int, char**) {
-    std::fprintf(stderr, "vgplant info: not available yet\n");
-    return 2;
+int vg::CmdInfo(int argc, char** argv) {
+    if (argc != 1) {
+        std::fputs("usage: vgplant info PLANT.PLT\n", stderr);
+        return 2;
+    }
+    Plant plant;
+    std::string reason;
+    int code = LoadPlantFile(argv[0], plant, &reason);
+    if (code != 0) {
+        std::fprintf(stderr, "vgplant info: cannot load %s (code %d)%s%s\n", argv[0], code,
+                     reason.empty() ? "" : ": ", reason.c_str());
+        return 1;
+    }
+    const uint8_t* h = HeaderBytes(plant);
+    const char* nameField = reinterpret_cast<const char*>(h + PlantHeader::plantName);
+    std::string name(nameField, strnlen(nameField, PlantHeader::plantNameSize));
+    uint32_t ticks = Get(h, PlantHeader::tickCount);
+
+    std::printf("name: %s\n", name.c_str());
+    std::printf("elements: %u\n", ElementCount(plant));
+    std::printf("ticks: %u\n", ticks);
+    std::printf("age: %s\n", FormatPlantAge(ticks, Get(h, PlantHeader::tickSeconds)).c_str());
+    std::printf("health: %s\n", FormatPlantHealth(plantHealth(plant)).c_str());
+    return 0;
 }

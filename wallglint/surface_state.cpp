@@ -1,0 +1,164 @@
+// The named sections and the list mutex shared by the library in every
+// server process and by the desktop surface; the gap-free server list.
+#include "wallglint/surface_state.h"
+
+#include <cstring>
+
+namespace vg {
+
+namespace {
+
+void* MapSection(const char* name, DWORD size, HANDLE* mapping) {
+    *mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+    if (!*mapping)
+        return nullptr;
+    void* view = MapViewOfFile(*mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (!view) {
+        CloseHandle(*mapping);
+        *mapping = nullptr;
+    }
+    return view;
+}
+
+HANDLE sharedMapping = nullptr;
+HANDLE privateMapping = nullptr;
+
+// A lock holder never waits for another process, so this is generous.
+constexpr DWORD kLockTimeoutMs = 5000;
+
+}  // namespace
+
+bool OpenSections(Sections* out) {
+    if (!out->shared)
+        out->shared = static_cast<WallglintShared*>(
+            MapSection(kWallglintSharedName, kWallglintSharedSize, &sharedMapping));
+    if (!out->priv)
+        out->priv = static_cast<PrivateState*>(
+            MapSection(kPrivateSectionName, sizeof(PrivateState), &privateMapping));
+    if (!out->listMutex)
+        out->listMutex = CreateMutexA(nullptr, FALSE, kListMutexName);
+    return out->shared && out->priv && out->listMutex;
+}
+
+void CloseSections(Sections* s) {
+    if (s->shared)
+        UnmapViewOfFile(s->shared);
+    if (s->priv)
+        UnmapViewOfFile(s->priv);
+    if (sharedMapping)
+        CloseHandle(sharedMapping);
+    if (privateMapping)
+        CloseHandle(privateMapping);
+    if (s->listMutex)
+        CloseHandle(s->listMutex);
+    sharedMapping = privateMapping = nullptr;
+    *s = Sections();
+}
+
+ListLock::ListLock(const Sections& s) : mutex(s.listMutex), held(false) {
+    if (!mutex)
+        return;
+    // An abandoned mutex (its holder died) still hands us the lock.
+    DWORD r = WaitForSingleObject(mutex, kLockTimeoutMs);
+    held = (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED);
+}
+
+ListLock::~ListLock() {
+    if (held)
+        ReleaseMutex(mutex);
+}
+
+int ListedCount(const WallglintShared& shared) {
+    int32_t n = shared.serverCount;
+    if (n < 0)
+        return 0;
+    return n > static_cast<int32_t>(kMaxServers) ? static_cast<int>(kMaxServers) : n;
+}
+
+int FindServer(const WallglintShared& shared, uint32_t window) {
+    int n = ListedCount(shared);
+    for (int i = 0; i < n; i++)
+        if (shared.servers[i] == window)
+            return i;
+    return -1;
+}
+
+PlantSlot* FindSlot(PrivateState& priv, uint32_t window) {
+    for (PlantSlot& slot : priv.plants)
+        if (slot.window == window)
+            return &slot;
+    return nullptr;
+}
+
+bool AddServer(Sections& s, uint32_t window) {
+    WallglintShared& shared = *s.shared;
+    if (FindServer(shared, window) >= 0)
+        return true;
+    int n = ListedCount(shared);
+    if (n >= static_cast<int>(kMaxServers))
+        return false;
+    shared.servers[n] = window;
+    shared.serverCount = n + 1;
+    PlantSlot* slot = FindSlot(*s.priv, window);
+    if (!slot)
+        slot = FindSlot(*s.priv, 0);
+    if (slot) {
+        std::memset(slot, 0, sizeof *slot);
+        slot->window = window;
+    }
+    return true;
+}
+
+bool RemoveServer(Sections& s, uint32_t window) {
+    WallglintShared& shared = *s.shared;
+    int i = FindServer(shared, window);
+    if (i < 0)
+        return false;
+    int last = ListedCount(shared) - 1;
+    // The freed index takes the last entry, which a caller walking upward
+    // has not visited yet.
+    shared.servers[i] = shared.servers[last];
+    shared.servers[last] = 0;
+    shared.serverCount = last;
+    if (PlantSlot* slot = FindSlot(*s.priv, window))
+        std::memset(slot, 0, sizeof *slot);
+    return true;
+}
+
+int RemoveDeadServers(Sections& s) {
+    int removed = 0;
+    for (int i = ListedCount(*s.shared) - 1; i >= 0; i--) {
+        uint32_t window = s.shared->servers[i];
+        if (!IsWindow(ToWindow(window)) && RemoveServer(s, window))
+            removed++;
+    }
+    return removed;
+}
+
+void SetKnownRect(Sections& s, uint32_t window, const RECT& rect) {
+    PlantSlot* slot = FindSlot(*s.priv, window);
+    if (!slot)
+        return;
+    slot->rect[0] = rect.left;
+    slot->rect[1] = rect.top;
+    slot->rect[2] = rect.right;
+    slot->rect[3] = rect.bottom;
+    slot->rectKnown = 1;
+}
+
+int SnapshotServers(const Sections& s, const RECT& wholeSurface, ServerView out[kMaxServers]) {
+    ListLock lock(s);
+    if (!lock.locked())
+        return 0;
+    int n = ListedCount(*s.shared);
+    for (int i = 0; i < n; i++) {
+        uint32_t window = s.shared->servers[i];
+        out[i].window = ToWindow(window);
+        out[i].rect = wholeSurface;
+        if (const PlantSlot* slot = FindSlot(*s.priv, window); slot && slot->rectKnown)
+            out[i].rect = RECT{slot->rect[0], slot->rect[1], slot->rect[2], slot->rect[3]};
+    }
+    return n;
+}
+
+}  // namespace vg
