@@ -89,6 +89,9 @@ std::vector<Shape> Shapes() {
         {"twoPoint", {{1, 12}, {19, 3}}, false},
         {"coincident", {{5, 5}, {5, 5}, {5, 5}}, false},
         {"degenerateRow", {{2, 6}, {9, 6}, {15, 6}}, false},
+        {"zeroLengthLine", {{7, 7}, {7, 7}}, true},
+        {"horizontalLine", {{3, 4}, {19, 4}}, true},
+        {"verticalLineUp", {{5, 18}, {5, 2}}, true},
     };
     // Lines in every octant and on the diagonals, from the centre.
     const PixelPoint ends[] = {{22, 13}, {21, 18}, {16, 19}, {3, 19}, {1, 14}, {0, 4},  {5, 0},
