@@ -160,8 +160,13 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         if (wParam == kHousekeepingTimer) {
             EndIfEmpty(false);
-            if (!surface.ending)
-                RefreshEditFrame();
+            if (surface.ending)
+                return 0;
+            // The shell's desktop has gone (the shell crashed or quit):
+            // stand on our own until it announces itself again.
+            if (surface.shellWindow && !IsWindow(surface.shellWindow))
+                RecreateSurfaceWindow();
+            RefreshEditFrame();
         }
         return 0;
     case WM_PAINT:

@@ -542,6 +542,75 @@ TEST_F(WallglintTest, ServerReattachesThroughRehookWhenTheSurfaceDies) {
     EXPECT_EQ(kRed, ScreenPixel(102, 102));
 }
 
+// A stand-in shell for this process: "Progman" holding "SHELLDLL_DefView",
+// as the Windows desktop has them.
+class FakeShell {
+public:
+    FakeShell() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "Progman";
+        RegisterClassA(&wc);
+        wc.lpszClassName = "SHELLDLL_DefView";
+        RegisterClassA(&wc);
+        progman = CreateWindowA("Progman", "Program Manager", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        CreateWindowA("SHELLDLL_DefView", "", WS_CHILD, 0, 0, 10, 10, progman, nullptr, wc.hInstance, nullptr);
+    }
+    ~FakeShell() {
+        if (IsWindow(progman))
+            DestroyWindow(progman);
+        UnregisterClassA("Progman", GetModuleHandleA(nullptr));
+        UnregisterClassA("SHELLDLL_DefView", GetModuleHandleA(nullptr));
+    }
+    HWND progman = nullptr;
+};
+
+TEST_F(WallglintTest, ShellStartReattachesTheSurfaceColourKeyedAndOwnedByTheDesktop) {
+    const FakePlant& fake = StartFake();
+    ASSERT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    HWND first = SurfaceWindow();
+
+    // No shell before and none now (a DPI change): the surface stays.
+    PostMessageA(first, taskbarCreated, 0, 0);
+    Settle(500);
+    EXPECT_EQ(first, SurfaceWindow());
+
+    FakeShell shell;
+    fake.ClearLog();
+    PostMessageA(first, taskbarCreated, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SurfaceWindow() != first && IsWindow(SurfaceWindow()); }, 5000));
+    HWND second = SurfaceWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(first); }, 2000)) << "the old window goes";
+    EXPECT_EQ(shell.progman, GetWindow(second, GW_OWNER));
+    EXPECT_TRUE(GetWindowLongA(second, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(second, &key, &alpha, &flags));
+    EXPECT_EQ(RGB(255, 0, 255), key);
+    EXPECT_TRUE(flags & LWA_COLORKEY);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Logged("refresh 9") && fake.Logged("draw"); }, 5000))
+        << "servers are asked to refresh and draw into the new window";
+    EXPECT_TRUE(Listed(fake.window));
+
+    // The same shell announced again: nothing changes.
+    PostMessageA(second, taskbarCreated, 0, 0);
+    Settle(500);
+    EXPECT_EQ(second, SurfaceWindow());
+
+    // The shell's desktop goes: a bottom-most window of its own takes over.
+    fake.ClearLog();
+    DestroyWindow(shell.progman);
+    ASSERT_TRUE(WaitUntil([&] { return SurfaceWindow() != second && IsWindow(SurfaceWindow()); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(second); }, 2000));
+    EXPECT_EQ(nullptr, GetWindow(SurfaceWindow(), GW_OWNER));
+    EXPECT_FALSE(GetWindowLongA(SurfaceWindow(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 5000));
+}
+
 // --- drag geometry ------------------------------------------------------------
 
 TEST(WallglintEditGeometry, ZoneUnderTheMouse) {
