@@ -8,6 +8,7 @@
 
 #include "simulation/plant_layout.h"
 #include "tools/species/plant_builder.h"
+#include "tools/species/sample_plant.h"
 
 namespace vgtest {
 
@@ -114,6 +115,29 @@ HookBench::~HookBench() {
 
 // --- plant fixtures ---------------------------------------------------------------
 
+void ApplySpec(vg::Plant& plant, const PlantSpec& spec) {
+    using namespace vg;
+    uint8_t* h = plant.header.data();
+    double sw = 1024, sh = 768;
+    Set(h, PlantHeader::pixelScaleFactor, spec.pixelScaleFactor);
+    Set(h, PlantHeader::sizeScale, spec.sizeScale);
+    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
+    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
+    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
+    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
+    Set(h, PlantHeader::flags, spec.flags);
+    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
+    Set(h, PlantHeader::placeTop, spec.place.top / sh);
+    Set(h, PlantHeader::placeRight, spec.place.right / sw);
+    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
+    Set(h, PlantHeader::minWidth, spec.minWidth);
+    Set(h, PlantHeader::maxWidth, spec.maxWidth);
+    Set(h, PlantHeader::minHeight, spec.minHeight);
+    Set(h, PlantHeader::maxHeight, spec.maxHeight);
+    std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
+                  "Test Plant");
+}
+
 vg::Plant MakePlant(const PlantSpec& spec) {
     using namespace vg;
     PlantBuilder b;
@@ -143,33 +167,26 @@ vg::Plant MakePlant(const PlantSpec& spec) {
     Set(b.Element(root), ElementRecord::axisX, Vec3{1, 0, 0});
     Set(b.Element(root), ElementRecord::axisY, Vec3{0, 1, 0});
     Set(b.Element(root), ElementRecord::axisZ, Vec3{0, 0, 1});
-
     h = b.Header();
-    double sw = 1024, sh = 768;
     Set(h, PlantHeader::capacityStep, 16u);
-    Set(h, PlantHeader::pixelScaleFactor, 0.01);
-    Set(h, PlantHeader::sizeScale, spec.sizeScale);
-    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
-    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
-    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
-    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
-    Set(h, PlantHeader::flags, spec.flags);
     Set(h, PlantHeader::light, 0.5);
     Set(h, PlantHeader::lightDirection, Vec3{1, 0, 0});
     Set(h, PlantHeader::waterLevel, 1.0);
     Set(h, PlantHeader::fertilizerLevel, 1.0);
-    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
-    Set(h, PlantHeader::placeTop, spec.place.top / sh);
-    Set(h, PlantHeader::placeRight, spec.place.right / sw);
-    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
-    Set(h, PlantHeader::minWidth, spec.minWidth);
-    Set(h, PlantHeader::maxWidth, spec.maxWidth);
-    Set(h, PlantHeader::minHeight, spec.minHeight);
-    Set(h, PlantHeader::maxHeight, spec.maxHeight);
-    std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
-                  "Test Plant");
-    return b.Build();
+
+    vg::Plant plant = b.Build();
+    ApplySpec(plant, spec);
+    return plant;
 }
+
+vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor) {
+    vg::Plant plant = vg::BuildSamplePlant().plant;
+    PlantSpec drawn = spec;
+    drawn.pixelScaleFactor = pixelScaleFactor;
+    ApplySpec(plant, drawn);
+    return plant;
+}
+
 
 bool WritePlant(const std::string& path, const vg::Plant& plant) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -367,8 +384,8 @@ DWORD ServerFixture::Close() {
     return server.WaitExit();
 }
 
+}  // namespace vgtest
+
 std::ostream& operator<<(std::ostream& out, const RECT& r) {
     return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
-
-}  // namespace vgtest

@@ -58,10 +58,15 @@ struct PlantSpec {
     int32_t clock = 0;  // 0: now
     RECT place = {400, 300, 500, 420};  // on a 1024 x 768 screen
     double sizeScale = 1.0;
+    double pixelScaleFactor = 0.01;
     uint32_t padding = 0;  // bytes of unused table room, for a slow save
     double minWidth = 0.05, maxWidth = 0.5, minHeight = 0.1, maxHeight = 0.75;
 };
 vg::Plant MakePlant(const PlantSpec& spec);
+void ApplySpec(vg::Plant& plant, const PlantSpec& spec);
+// The sample plant of the species tools (it draws a stem and leaves),
+// with the spec's clock, flags, placement and limits.
+vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor = 0.2);
 bool WritePlant(const std::string& path, const vg::Plant& plant);
 // Reads header and records as stored; false when the file is not whole.
 bool ReadPlant(const std::string& path, vg::Plant& plant);
@@ -116,11 +121,12 @@ protected:
     ServerProcess server;
 };
 
+inline std::string TestPlantName(const char* name) { return std::string(name) + ".PLT"; }
+
+}  // namespace vgtest
+
+// Rectangles compare and print in the test messages.
 inline bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 std::ostream& operator<<(std::ostream& out, const RECT& r);
-
-inline std::string TestPlantName(const char* name) { return std::string(name) + ".PLT"; }
-
-}  // namespace vgtest
