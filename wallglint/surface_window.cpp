@@ -87,9 +87,12 @@ void Finish() {
 }
 
 // Drops servers that died without unregistering; ends when none is left.
-void EndIfEmpty() {
+// A server that left was listed, even if we never saw it.
+void EndIfEmpty(bool serverLeft) {
     if (surface.ending)
         return;
+    if (serverLeft)
+        surface.everListed = true;
     {
         ListLock lock(surface.sections);
         if (!lock.locked())
@@ -152,13 +155,18 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         OnUpdateArea(wParam, lParam);
         return 0;
     case kSurfaceCheckEmpty:
-        EndIfEmpty();
+        EndIfEmpty(true);
         return 0;
     case WM_TIMER:
         if (wParam == kHousekeepingTimer) {
-            EndIfEmpty();
-            if (!surface.ending)
-                RefreshEditFrame();
+            EndIfEmpty(false);
+            if (surface.ending)
+                return 0;
+            // The shell's desktop has gone (the shell crashed or quit):
+            // stand on our own until it announces itself again.
+            if (surface.shellWindow && !IsWindow(surface.shellWindow))
+                RecreateSurfaceWindow();
+            RefreshEditFrame();
         }
         return 0;
     case WM_PAINT:

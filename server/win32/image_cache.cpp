@@ -107,14 +107,11 @@ static bool ReadImagePixels(HDC reference, PlantImage& image) {
     }
     const int bpp = bm.bmPlanes * bm.bmBitsPixel;
     if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || !IsDibDepth(bpp)) return false;
-    const uint32_t colourCount = bpp < 16 ? 1u << bpp : 0;
+    const uint32_t colourCount = PlantImageColorCount(bpp);
 
-    // The file reserves ((width + 7) / 8) x bpp x height bytes; GDI fills
-    // rowBytes x height, which is more at 1 bit per pixel.
-    const uint64_t reserved = uint64_t((bm.bmWidth + 7) / 8) * bpp * bm.bmHeight;
-    const uint64_t filled = uint64_t(PlantImageRowBytes(bm.bmWidth, bpp)) * bm.bmHeight;
-    const uint64_t bytes = reserved > filled ? reserved : filled;
-    if (bytes > 0x7fffffff) return false;
+    // The writer's reservation, which is never less than the rows GDI fills.
+    const uint64_t bytes = PlantImageDataSize(bm.bmWidth, bm.bmHeight, bpp);
+    if (bytes < uint64_t(PlantImageRowBytes(bm.bmWidth, bpp)) * bm.bmHeight) return false;
     try {
         image.pixels.assign(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 // Shared set-up of the image-pair tests (see server_images_fixture.h).
 #include "server_images_fixture.h"
 
+#include "wine_support.h"
+
 #include "resources/vgserver_ids.h"
 #include "simulation/plant_layout.h"
 #include "tools/species/plant_builder.h"
@@ -32,28 +34,42 @@ int BitmapDepth(HBITMAP bitmap) {
     return bm.bmPlanes * bm.bmBitsPixel;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty() && !ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr)) got = 0;
-    bytes.resize(got);
-    CloseHandle(file);
-    return bytes;
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    const std::string contents = ReadWholeFile(path);
+    return std::vector<uint8_t>(contents.begin(), contents.end());
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty() ||
-                    (WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-                     written == bytes.size());
-    CloseHandle(file);
-    return ok;
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+void ExpectNearestCopy(const std::vector<COLORREF>& src, int sw, int sh,
+                       const std::vector<COLORREF>& dst, int dw, int dh) {
+    ASSERT_EQ(src.size(), size_t(sw) * sh);
+    ASSERT_EQ(dst.size(), size_t(dw) * dh);
+    int bad = 0;
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = x * sw / dw, x1 = ((x + 1) * sw - 1) / dw;
+            const int y0 = y * sh / dh, y1 = ((y + 1) * sh - 1) / dh;
+            bool found = false;
+            for (int sy = y0; sy <= y1 && !found; ++sy)
+                for (int sx = x0; sx <= x1 && !found; ++sx)
+                    found = dst[size_t(y) * dw + x] == src[size_t(sy) * sw + sx];
+            if (!found && ++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+void ExpectMaskOfImage(const std::vector<COLORREF>& image, const std::vector<COLORREF>& mask) {
+    ASSERT_EQ(image.size(), mask.size());
+    int bad = 0;
+    for (size_t i = 0; i < image.size(); ++i) {
+        const COLORREF expected = image[i] == kBlack ? kWhite : kBlack;
+        if (mask[i] != expected && ++bad <= 5) ADD_FAILURE() << "mask pixel " << i;
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 bool FileExists(const std::string& path) {
@@ -126,18 +142,7 @@ void ServerImagesTest::TearDownTestSuite() {
     server.mainWindow = nullptr;
     if (serverModule_ != nullptr) FreeLibrary(serverModule_);
     serverModule_ = nullptr;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((scratch_ + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != "..") {
-                SetFileAttributesA((scratch_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA((scratch_ + "\\" + name).c_str());
-            }
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
+    FreshDirectory(scratch_);
     RemoveDirectoryA(scratch_.c_str());
 }
 
@@ -148,6 +153,12 @@ void ServerImagesTest::SetUp() {
     server.screenWidth = server.startWidth = GetSystemMetrics(SM_CXSCREEN);
     server.screenHeight = server.startHeight = GetSystemMetrics(SM_CYSCREEN);
     vg::DeleteImagePair();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& ch : name)
+        if (ch == '/') ch = '.';
+    folder_ = scratch_ + "\\" + name;
+    ASSERT_TRUE(FreshDirectory(folder_));
 }
 
 void ServerImagesTest::TearDown() { vg::DeleteImagePair(); }
@@ -163,7 +174,7 @@ void ServerImagesTest::UsePlant(const RECT& rect, const char* fileName, bool use
 }
 
 std::string ServerImagesTest::ScratchPath(const char* name) const {
-    return scratch_ + "\\" + name;
+    return folder_ + "\\" + name;
 }
 
 std::string ServerImagesTest::ImagePath() const {

@@ -22,9 +22,22 @@ std::vector<COLORREF> ReadPixels(HDC dc, int width, int height);
 SIZE BitmapSize(HBITMAP bitmap);
 int BitmapDepth(HBITMAP bitmap);
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> FileBytes(const std::string& path);
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Every pixel distinct and none black.
+inline COLORREF Distinct(int x, int y) { return RGB(20 + 7 * x, 20 + 11 * y, 200 - x - y); }
+
+// Each destination pixel is one of the source pixels it covers: rows and
+// columns dropped or repeated, never blended.
+void ExpectNearestCopy(const std::vector<COLORREF>& src, int sw, int sh,
+                       const std::vector<COLORREF>& dst, int dw, int dh);
+// The mask is white exactly where the image is black, black elsewhere.
+void ExpectMaskOfImage(const std::vector<COLORREF>& image, const std::vector<COLORREF>& mask);
 
 // A 32-bit plant image whose pixel (x, y), y from the top, is colour(x, y).
 vg::PlantImage MakeImage32(int width, int height, const std::function<COLORREF(int, int)>& colour);
@@ -51,6 +64,7 @@ protected:
     int ImageWidth() const { return BitmapSize(vg::server.imageBitmap).cx; }
     int ImageHeight() const { return BitmapSize(vg::server.imageBitmap).cy; }
 
+    std::string folder_;  // this test's own, in the scratch folder
     static std::string scratch_;
     static HMODULE serverModule_;
 };

@@ -10,44 +10,8 @@ namespace {
 
 using vg::server;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// Every pixel distinct and none black.
-COLORREF Distinct(int x, int y) { return RGB(20 + 7 * x, 20 + 11 * y, 200 - x - y); }
-
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
-
-// Each destination pixel is one of the source pixels it covers: rows and
-// columns dropped or repeated, never blended.
-void ExpectNearestCopy(const std::vector<COLORREF>& src, int sw, int sh,
-                       const std::vector<COLORREF>& dst, int dw, int dh) {
-    ASSERT_EQ(dst.size(), size_t(dw) * dh);
-    int bad = 0;
-    for (int y = 0; y < dh; ++y) {
-        for (int x = 0; x < dw; ++x) {
-            const int x0 = x * sw / dw, x1 = ((x + 1) * sw - 1) / dw;
-            const int y0 = y * sh / dh, y1 = ((y + 1) * sh - 1) / dh;
-            bool found = false;
-            for (int sy = y0; sy <= y1 && !found; ++sy)
-                for (int sx = x0; sx <= x1 && !found; ++sx)
-                    found = dst[size_t(y) * dw + x] == src[size_t(sy) * sw + sx];
-            if (!found && ++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
-        }
-    }
-    EXPECT_EQ(bad, 0);
-}
-
-// The mask is white exactly where the image is black.
-void ExpectMaskOfImage(const std::vector<COLORREF>& image, const std::vector<COLORREF>& mask) {
-    ASSERT_EQ(image.size(), mask.size());
-    int bad = 0;
-    for (size_t i = 0; i < image.size(); ++i)
-        if ((mask[i] == kWhite) != (image[i] == kBlack) || (mask[i] != kWhite && mask[i] != kBlack))
-            ++bad;
-    EXPECT_EQ(bad, 0) << "mask pixels that do not follow the image";
-}
 
 void FillImage(COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -57,7 +21,7 @@ void FillImage(COLORREF colour) {
 }
 
 void WritePim(const std::string& path, const vg::PlantImage& image) {
-    ASSERT_TRUE(WriteWholeFile(path, vg::WritePlantImage(image)));
+    ASSERT_TRUE(WriteBytes(path, vg::WritePlantImage(image)));
 }
 
 TEST_F(ServerImagesTest, StartImageIsBlankAndIgnoresCacheWithoutUsePlantImages) {
@@ -116,7 +80,7 @@ TEST_P(StartImageBadCache, IsTreatedAsMissing) {
     UsePlant({0, 0, 8, 8}, "bad.plt", true);
     std::vector<uint8_t> bytes = vg::WritePlantImage(MakeImage32(8, 8, Distinct));
     GetParam().spoil(bytes);
-    ASSERT_TRUE(WriteWholeFile(ImagePath(), bytes));
+    ASSERT_TRUE(WriteBytes(ImagePath(), bytes));
     vg::CreateStartImage();
     ASSERT_EQ(ImageWidth(), 8);
     for (COLORREF c : ImagePixels()) ASSERT_EQ(c, kBlack);
