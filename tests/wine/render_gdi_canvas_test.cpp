@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "server/plant_file.h"
+#include "simulation/advance.h"
 #include "render/software_canvas.h"
 #include "render/win32/gdi_canvas.h"
 #include "tests/native/render_fixture.h"
@@ -217,6 +219,35 @@ TEST(GdiCanvas, DrawsAFrameAsTheSoftwareCanvasDoes) {
             maskDiffers += white != (mask[size_t(y) * w + x] == 1);
         }
     EXPECT_EQ(maskDiffers, 0);
+}
+
+// The species the native build compiled, grown for a while: every face a
+// real plant has, drawn by both canvases.
+TEST(GdiCanvas, DrawsGrownSpeciesAsTheSoftwareCanvasDoes) {
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind("/tests/wine/"));
+    int drawn = 0;
+    for (const char* name : {"FERN", "ANTHURIUM"}) {
+        std::string path = "Z:" + source + "/build/native/species/" + name + ".PLT";
+        Plant plant;
+        if (LoadPlantFile(path.c_str(), plant) != 0) continue;
+        plant.randomState = 7;
+        advancePlant(plant, 3000);
+        FrameBuilder frame(plant, FrameInputs{1280, 1024, 1024 * Get(plant.header.data(), PlantHeader::pixelScaleFactor)});
+        ASSERT_TRUE(frame.Measure({nullptr, nullptr}));
+        frame.Place();
+        DibPicture gdi(frame.Width(), frame.Height());
+        SoftwareCanvas soft(frame.Width(), frame.Height());
+        GdiCanvas canvas(gdi.Dc());
+        ASSERT_TRUE(frame.Draw(canvas, {nullptr, nullptr}));
+        ASSERT_TRUE(frame.Draw(soft, {nullptr, nullptr}));
+        std::string where;
+        int n = CountDifferences(gdi, soft, where);
+        EXPECT_EQ(n, 0) << name << " (" << frame.Width() << " x " << frame.Height() << ")";
+        std::printf("%s: %d x %d pixels, %d differ\n", name, frame.Width(), frame.Height(), n);
+        drawn++;
+    }
+    if (drawn == 0) GTEST_SKIP() << "no species compiled under " << source << "/build/native/species";
 }
 
 }  // namespace
