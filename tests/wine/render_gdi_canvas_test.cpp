@@ -15,6 +15,7 @@
 #include "render/software_canvas.h"
 #include "render/win32/gdi_canvas.h"
 #include "tests/native/render_fixture.h"
+#include "tests/wine/support/wine_support.h"
 
 namespace vg {
 namespace {
@@ -224,11 +225,10 @@ TEST(GdiCanvas, DrawsAFrameAsTheSoftwareCanvasDoes) {
 // The species the native build compiled, grown for a while: every face a
 // real plant has, drawn by both canvases.
 TEST(GdiCanvas, DrawsGrownSpeciesAsTheSoftwareCanvasDoes) {
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind("/tests/wine/"));
+    std::string species = EnvPath("VG_SPECIES_DIR");
     int drawn = 0;
     for (const char* name : {"FERN", "ANTHURIUM"}) {
-        std::string path = "Z:" + source + "/build/native/species/" + name + ".PLT";
+        std::string path = species + "\\" + name + ".PLT";
         Plant plant;
         if (LoadPlantFile(path.c_str(), plant) != 0) continue;
         plant.randomState = 7;
@@ -247,7 +247,7 @@ TEST(GdiCanvas, DrawsGrownSpeciesAsTheSoftwareCanvasDoes) {
         std::printf("%s: %d x %d pixels, %d differ\n", name, frame.Width(), frame.Height(), n);
         drawn++;
     }
-    if (drawn == 0) GTEST_SKIP() << "no species compiled under " << source << "/build/native/species";
+    if (drawn == 0) GTEST_SKIP() << "no compiled species in VG_SPECIES_DIR (" << species << ")";
 }
 
 }  // namespace
