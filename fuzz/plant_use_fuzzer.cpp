@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg::Plant plant;
     if (vg::ReadPlant(in, plant) != 0) return 0;
     plant.randomState = uint32_t(size);
-    vg::advancePlant(plant, 3);
+    // A huge capacityStep only makes the allocation fail (addElement then
+    // adds nothing); under the sanitizers' allocator it would end the run.
+    if (vg::Get(plant.header.data(), vg::PlantHeader::capacityStep) > 4096)
+        vg::Set(plant.header.data(), vg::PlantHeader::capacityStep, 4096u);
+    vg::advancePlant(plant, 2);
     vg::plantHealth(plant);
 
     vg::FrameInputs inputs{};

@@ -194,6 +194,14 @@ TEST(SpeciesCompile, CountsOfTheStartStateAreComputed) {
     EXPECT_EQ(Get(ElementAt(p, 0), ElementRecord::ruleCount(0)), 1);
 }
 
+TEST(SpeciesCompile, TrailingBytesFollowTheElementArray) {
+    const std::vector<uint8_t> bytes = Compile(Json::parse(R"({"trailing": "ABCD"})"));
+    const size_t used = Get(bytes.data(), PlantHeader::blockSize) + ElementRecord::kFixedSize;
+    ASSERT_EQ(bytes.size(), used + 2);
+    EXPECT_EQ(bytes[used], 0xAB);
+    EXPECT_EQ(bytes[used + 1], 0xCD);
+}
+
 TEST(SpeciesIcon, GeneratedIconIsAnIcoOf32By32At8Bits) {
     const std::vector<uint8_t> icon = GeneratedIcon(0x30A03000u, 0xB0602000u);
     ASSERT_EQ(icon.size(), size_t(PlantHeader::kIconSize));

@@ -852,7 +852,8 @@ void Compiler::WriteRaw(std::vector<uint8_t>& file) {
 void Compiler::Run(std::vector<uint8_t>* file) {
     if (!src_.is_object()) throw SourceError("the species source is a JSON object");
     static const char* const topKeys[] = {"header", "icon", "curves", "placements", "ramps", "colorSets",
-                                          "meshes", "models", "profiles", "kinds",  "elements", "raw", "comment"};
+                                          "meshes", "models", "profiles", "kinds",  "elements", "raw", "trailing",
+                                          "comment"};
     for (auto it = src_.begin(); it != src_.end(); ++it)
         if (std::none_of(std::begin(topKeys), std::end(topKeys), [&](const char* k) { return it.key() == k; }))
             throw SourceError("unknown section " + Quote(it.key()));
@@ -897,6 +898,19 @@ void Compiler::Run(std::vector<uint8_t>* file) {
     file->assign(block_.begin(), block_.end());
     file->insert(file->end(), elements_.begin(), elements_.end());
     WriteRaw(*file);
+    // Bytes after the element array: no program reads them, the next save
+    // drops them, but a dump keeps them.
+    if (const Json* t = Member(src_, "trailing")) {
+        if (!t->is_string() || t->get<std::string>().size() % 2) throw SourceError("trailing: expected hex digits");
+        const std::string s = t->get<std::string>();
+        for (size_t i = 0; i < s.size(); i += 2) {
+            char* end = nullptr;
+            std::string byte = s.substr(i, 2);
+            long v = std::strtol(byte.c_str(), &end, 16);
+            if (*end) throw SourceError("trailing: not hex");
+            file->push_back(uint8_t(v));
+        }
+    }
 }
 
 std::map<int32_t, std::string> Compiler::TableNames() const {
@@ -945,8 +959,9 @@ bool CompileSpecies(const Json& source, const std::string& baseDir, std::vector<
     }
     Plant plant;
     const uint32_t blockSize = Get(bytes.data(), PlantHeader::blockSize);
+    const size_t records = size_t(Get(bytes.data(), PlantHeader::elementCount)) * Get(bytes.data(), PlantHeader::elementSize);
     plant.header.assign(bytes.begin(), bytes.begin() + blockSize);
-    plant.elements.assign(bytes.begin() + blockSize, bytes.end());
+    plant.elements.assign(bytes.begin() + blockSize, bytes.begin() + blockSize + std::min(records, bytes.size() - blockSize));
     std::string reason;
     int code = ValidatePlant(plant, &reason);
     if (code != 0) {

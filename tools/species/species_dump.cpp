@@ -215,8 +215,9 @@ std::string Dumper::Model(int32_t at) {
 
     // The meshes the curves reach are followed; the other cells are kept as offsets.
     const CurveRange cr = PackedRange(columnCurve), rr = PackedRange(rowCurve);
-    const int64_t c0 = std::max<int64_t>(0, TruncatedAtLeast(cr.lo)), c1 = TruncatedAtMost(cr.hi);
-    const int64_t r0 = std::max<int64_t>(0, TruncatedAtLeast(rr.lo)), r1 = TruncatedAtMost(rr.hi);
+    // As the validation: from the first column and row up to what the curves reach.
+    const int64_t c0 = 0, c1 = TruncatedAtMost(cr.hi);
+    const int64_t r0 = 0, r1 = TruncatedAtMost(rr.hi);
     std::set<int32_t> colorSets;
     Json meshRows = Json::array();
     for (uint32_t r = 0; r < rows; r++) {
@@ -344,7 +345,7 @@ std::string Dumper::Ramp(int32_t at) {
     j["at"] = at;
     j["indexByStage"] = PackedJson(r + ColorRamp::indexByStage.offset, at + ColorRamp::indexByStage.offset);
     const CurveRange index = PackedRange(Get(r, ColorRamp::indexByStage));
-    const int64_t e0 = std::max<int64_t>(0, TruncatedAtLeast(index.lo));
+    const int64_t e0 = 0;
     const int64_t e1 = std::min<int64_t>(TruncatedAtMost(index.hi) + 1, int64_t(entries) - 1);
     Json list = Json::array();
     for (uint32_t e = 0; e < entries; e++) {

@@ -21,12 +21,29 @@ int vg::CmdDump(int argc, char** argv) {
         std::fprintf(stderr, "%s: not a valid plant file (code %d): %s\n", argv[0], code, reason.c_str());
         return 1;
     }
-    // The loader set elementCapacity; dump the file as it is on disk.
+    // The loader set elementCapacity; dump the file as it is on disk,
+    // bytes after the element array included.
     std::unique_ptr<PlantFileReader> file;
     uint8_t capacity[4];
-    if (OpenPlantFileForReading(argv[0], &file) == 0 &&
-        file->ReadAt(PlantHeader::elementCapacity.offset, capacity, 4))
-        std::copy(capacity, capacity + 4, plant.header.begin() + PlantHeader::elementCapacity.offset);
-    std::printf("%s\n", DumpPlant(plant).dump(1).c_str());
+    if (OpenPlantFileForReading(argv[0], &file) != 0 ||
+        !file->ReadAt(PlantHeader::elementCapacity.offset, capacity, 4)) {
+        std::fprintf(stderr, "%s: cannot read it again\n", argv[0]);
+        return 1;
+    }
+    std::copy(capacity, capacity + 4, plant.header.begin() + PlantHeader::elementCapacity.offset);
+    Json source = DumpPlant(plant);
+    const uint64_t used = plant.header.size() + uint64_t(ElementCount(plant)) * ElementSize(plant);
+    if (file->Size() > used) {
+        std::vector<uint8_t> tail(size_t(file->Size() - used));
+        if (!file->ReadAt(used, tail.data(), tail.size())) {
+            std::fprintf(stderr, "%s: cannot read it again\n", argv[0]);
+            return 1;
+        }
+        std::string hex;
+        char t[3];
+        for (uint8_t b : tail) std::snprintf(t, sizeof t, "%02X", b), hex += t;
+        source["trailing"] = hex;
+    }
+    std::printf("%s\n", source.dump(1).c_str());
     return 0;
 }
