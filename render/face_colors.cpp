@@ -65,6 +65,7 @@ RampBytes rampEntry(const Plant& plant, int32_t ramp, uint32_t e) {
     RampBytes b = BytesOf(LoadU32(entry));
     if (b.weight >= ColorEntry::kSlotBase) {
         uint32_t slot = b.weight - ColorEntry::kSlotBase;
+        assert(slot < PlantHeader::colorSlotCount);
         b = BytesOf(LoadU32(HeaderBytes(plant) + PlantHeader::colorSlots + 4 * slot));
     }
     return b;

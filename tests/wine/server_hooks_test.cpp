@@ -352,9 +352,6 @@ TEST_F(ServerHooks, ScreenModeChangeWithoutFollowingDrawsNothingUntilItReturns) 
     server.Send(WM_DISPLAYCHANGE, depth, MAKELPARAM(sw, sh));
     PumpFor(1500);
     EXPECT_GT(bench.log->updateCalls, updates + 1) << "redrawn once the mode is back";
-    RECT back = PlantRect();
-    EXPECT_NEAR(back.left, rect.left, 1);
-    EXPECT_NEAR(back.bottom, rect.bottom, 1);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(ServerLifecycle, PathWithBlanksIsTakenWhole) {
     EXPECT_EQ(std::string(bench.log->registeredPath), path);
 }
 
-TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownAndTheClockAtNow) {
+TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownTheClockAtNowAndThePicture) {
     Run(PlantSpec{});
     int32_t before = int32_t(time(nullptr));
     EXPECT_EQ(Close(), 0u);
@@ -59,6 +59,8 @@ TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownAndTheClockAtNow) {
     EXPECT_LE(Clock(stored), int32_t(time(nullptr)) + 1);
     EXPECT_EQ(bench.log->unregisterCalls, 1);
     EXPECT_EQ(bench.shared->serverCount, 0);
+    EXPECT_NE(GetFileAttributesA((folder + "\\TEST.PIM").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the picture is cached beside the plant";
 }
 
 TEST_F(ServerLifecycle, SavesWhileRunningNeverCarryCleanShutdown) {

@@ -8,6 +8,7 @@
 // The "raw" chunks of a dump restore the bytes no program interprets. The
 // result must pass ValidatePlant, or nothing is returned.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
@@ -70,6 +71,8 @@ class Compiler {
 public:
     Compiler(const Json& source, const std::string& baseDir) : src_(source), baseDir_(baseDir) {}
     void Run(std::vector<uint8_t>* file);
+    // The source names of the tables placed at each offset.
+    std::map<int32_t, std::string> TableNames() const;
 
 private:
     struct Table {
@@ -896,12 +899,43 @@ void Compiler::Run(std::vector<uint8_t>* file) {
     WriteRaw(*file);
 }
 
+std::map<int32_t, std::string> Compiler::TableNames() const {
+    std::map<int32_t, std::string> names;
+    for (const auto& list : tables_)
+        for (const Table& t : list) {
+            std::string& n = names[int32_t(t.at)];
+            n += (n.empty() ? "" : ", ") + t.path;
+        }
+    return names;
+}
+
+// Adds the source name after every offset of a named table in a reason of
+// the validation: "kind 0x15A0" becomes "kind 0x15A0 (kinds.leaf)".
+std::string NameOffsets(const std::string& reason, const std::map<int32_t, std::string>& names) {
+    std::string out;
+    size_t i = 0;
+    while (i < reason.size()) {
+        if (reason.compare(i, 2, "0x") == 0) {
+            size_t j = i + 2;
+            while (j < reason.size() && std::isxdigit(uint8_t(reason[j]))) j++;
+            out += reason.substr(i, j - i);
+            auto it = names.find(int32_t(std::strtol(reason.substr(i + 2, j - i - 2).c_str(), nullptr, 16)));
+            if (j > i + 2 && it != names.end()) out += " (" + it->second + ")";
+            i = j;
+        } else {
+            out += reason[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool CompileSpecies(const Json& source, const std::string& baseDir, std::vector<uint8_t>* file, std::string* error) {
     std::vector<uint8_t> bytes;
+    Compiler compiler(source, baseDir);
     try {
-        Compiler(source, baseDir).Run(&bytes);
+        compiler.Run(&bytes);
     } catch (const SourceError& e) {
         if (error) *error = e.what();
         return false;
@@ -916,7 +950,9 @@ bool CompileSpecies(const Json& source, const std::string& baseDir, std::vector<
     std::string reason;
     int code = ValidatePlant(plant, &reason);
     if (code != 0) {
-        if (error) *error = "the plant does not validate (code " + std::to_string(code) + "): " + reason;
+        if (error)
+            *error = "the plant does not validate (code " + std::to_string(code) +
+                     "): " + NameOffsets(reason, compiler.TableNames());
         return false;
     }
     *file = std::move(bytes);

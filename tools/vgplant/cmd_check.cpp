@@ -17,7 +17,7 @@ int vg::CmdCheck(int argc, char** argv) {
         std::string reason;
         int code = LoadPlantFile(argv[i], plant, &reason);
         if (code == 0) {
-            std::printf("%s: valid, %u elements, %u bytes of tables\n", argv[i], ElementCount(plant),
+            std::printf("%s: valid, %u element records, %u bytes of tables\n", argv[i], ElementCount(plant),
                         unsigned(plant.header.size() - PlantHeader::kFixedSize));
         } else {
             std::printf("%s: error code %d: %s\n", argv[i], code, reason.c_str());
