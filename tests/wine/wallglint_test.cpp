@@ -77,6 +77,8 @@ bool Listed(HWND w) {
     return false;
 }
 
+const COLORREF kRed = RGB(220, 30, 30);
+
 // --- mouse ------------------------------------------------------------------
 
 // The cursor is placed exactly; the buttons go through SendInput.
@@ -267,8 +269,6 @@ protected:
     std::vector<FakePlant*> fakes;
 };
 
-const COLORREF kRed = RGB(220, 30, 30);
-
 // --- registration and the list ----------------------------------------------
 
 TEST_F(WallglintTest, RegisteredServerIsListedAndTheSurfaceIsAFullScreenBottomWindow) {
@@ -377,7 +377,9 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
     const ClipCase cases[] = {
         {"part of the plant", {{120, 100, 140, 120}}, {120, 100, 140, 120}, 1},
         {"overlapping the plant's edge", {{50, 150, 130, 300}}, {100, 150, 130, 180}, 1},
-        {"three pieces", {{100, 100, 110, 110}, {130, 100, 140, 110}, {160, 100, 170, 110}}, {100, 100, 170, 110}, 3},
+        // Without a shell the surface hands over the bounds of what it
+        // painted: the display gets all of that area from it.
+        {"three pieces", {{100, 100, 110, 110}, {130, 100, 140, 110}, {160, 100, 170, 110}}, {100, 100, 170, 110}, 1},
         {"2000 pieces, more than 4096 bytes", checkerboard, {100, 100, 200, 179}, 0},
     };
     constexpr unsigned long kMostRects = (vg::kClipRegionSize - sizeof(RGNDATAHEADER)) / sizeof(RECT);
@@ -403,6 +405,8 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
             EXPECT_EQ(c.rects, rects) << c.name;
         else
             EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
+        EXPECT_EQ(kRed, ScreenPixel(120, 105)) << c.name << ": the plant stays whole";
+        EXPECT_EQ(kRed, ScreenPixel(150, 105)) << c.name << ": the plant stays whole";
     }
 }
 
@@ -476,6 +480,8 @@ TEST_F(WallglintTest, DragOfTheOpenPlantMovesItPausingTheWorker) {
     fake.Send(vg::HookOpenDialog);
     EXPECT_TRUE(WaitUntil([] { return ScreenPixel(97, 97) == RGB(0, 0, 0); }, 3000))
         << "frame around the plant being edited";
+    Settle(300);
+    EXPECT_EQ(kRed, ScreenPixel(102, 102)) << "the plant inside the frame";
     fake.ClearLog();
     DragFromTo(110, 110, 160, 150);
     ASSERT_TRUE(WaitUntil([&] { return fake.Logged("resume 13"); }, 5000));
