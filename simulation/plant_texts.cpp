@@ -38,7 +38,10 @@ std::string FormatPlantAge(uint32_t tickCount, uint32_t tickSeconds) {
 
 int HealthPercent(double health) {
     if (!(health > 0)) return 0;
-    return int(health * 100);
+    double percent = health * 100;
+    // A damaged file's curves could give any value; keep the conversion defined.
+    if (percent >= 2147483647.0) return 2147483647;
+    return int(percent);
 }
 
 std::string FormatPlantHealth(double health) {

@@ -1,7 +1,7 @@
 // Painting the surface: the background, then every listed server whose
 // plant lies in the area composes itself (hook code 1) through the area's
-// region in clipRegion, one server at a time from this thread, then the
-// frame around the plant whose dialog is open.
+// region in clipRegion, one server at a time from this thread. The frame
+// around the plant whose dialog is open goes with the background.
 #include "wallglint/surface.h"
 
 namespace vg {
@@ -73,12 +73,12 @@ void ComposePlants(HRGN area) {
     }
 }
 
-void DrawEditFrame(HWND window, HRGN area) {
+// Drawn with the background, before the servers: what we draw afterwards
+// would reach the screen after them and could cover their plants.
+void DrawEditFrame(HDC dc) {
     RECT outer = surface.shownFrame;
     if (IsRectEmpty(&outer))
         return;
-    HDC dc = GetDC(window);
-    SelectClipRgn(dc, area);
     // Black, white, black: visible on any wallpaper, never the key colour.
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -86,7 +86,6 @@ void DrawEditFrame(HWND window, HRGN area) {
         RECT r = {outer.left + i, outer.top + i, outer.right - i, outer.bottom - i};
         FrameRect(dc, &r, i == 1 ? white : black);
     }
-    ReleaseDC(window, dc);
 }
 
 // The servers draw straight to the screen; our background must be there
@@ -136,14 +135,15 @@ void PaintSurface(HWND window) {
     FillRect(dc, &ps.rcPaint, background);
     if (surface.layered)
         DeleteObject(background);
+    DrawEditFrame(dc);
     EndPaint(window, &ps);
     SettleBackground();
-    if (kind == ERROR || kind == NULLREGION)
+    // Wine puts the whole bounding box of what we painted on the display,
+    // plants there included, so without a shell the servers redraw all of it.
+    if (kind == ERROR || kind == NULLREGION || !surface.layered)
         SetRectRgn(area, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
 
     ComposePlants(area);
-    if (surface.window == window)
-        DrawEditFrame(window, area);
     DeleteObject(area);
 }
 

@@ -75,7 +75,12 @@ bool StartSurface(const Sections& s, HMODULE library) {
 
 bool SurfaceWindowAlive(const Sections& s) {
     HWND window = ToWindow(s.shared->desktopWindow);
-    return window && IsWindow(window);
+    if (!window || !IsWindow(window))
+        return false;
+    // Only our surface counts: the field may hold a stale or foreign window.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid && pid == s.priv->surfaceProcessId;
 }
 
 bool EnsureSurface(const Sections& s, HMODULE library) {

@@ -8,7 +8,7 @@
 
 namespace vg {
 
-// True when desktopWindow is a live window.
+// True when desktopWindow is the live window of the running surface.
 bool SurfaceWindowAlive(const Sections& s);
 
 // Makes sure a surface runs and desktopWindow is valid; waits for a surface

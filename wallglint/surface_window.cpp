@@ -39,8 +39,6 @@ DWORD WindowProcess(HWND window) {
     return pid;
 }
 
-DWORD shellProcessId = 0;
-
 HWND MakeWindow() {
     surface.width = GetSystemMetrics(SM_CXSCREEN);
     surface.height = GetSystemMetrics(SM_CYSCREEN);
@@ -51,7 +49,7 @@ HWND MakeWindow() {
     if (!window)
         return nullptr;
     surface.shellWindow = shell;
-    shellProcessId = WindowProcess(shell);
+    surface.shellProcessId = WindowProcess(shell);
     surface.layered = shell != nullptr;
     if (surface.layered)
         MakeSeeThrough(window);
@@ -87,9 +85,12 @@ void Finish() {
 }
 
 // Drops servers that died without unregistering; ends when none is left.
-void EndIfEmpty() {
+// A server that left was listed, even if we never saw it.
+void EndIfEmpty(bool serverLeft) {
     if (surface.ending)
         return;
+    if (serverLeft)
+        surface.everListed = true;
     {
         ListLock lock(surface.sections);
         if (!lock.locked())
@@ -111,7 +112,7 @@ void EndIfEmpty() {
 void OnTaskbarCreated() {
     HWND shell = FindShellDesktop();
     bool changed = shell != surface.shellWindow ||
-                   (shell && (!IsWindow(shell) || WindowProcess(shell) != shellProcessId));
+                   (shell && (!IsWindow(shell) || WindowProcess(shell) != surface.shellProcessId));
     if (changed)
         RecreateSurfaceWindow();
 }
@@ -152,13 +153,18 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         OnUpdateArea(wParam, lParam);
         return 0;
     case kSurfaceCheckEmpty:
-        EndIfEmpty();
+        EndIfEmpty(true);
         return 0;
     case WM_TIMER:
         if (wParam == kHousekeepingTimer) {
-            EndIfEmpty();
-            if (!surface.ending)
-                RefreshEditFrame();
+            EndIfEmpty(false);
+            if (surface.ending)
+                return 0;
+            // The shell's desktop has gone (the shell crashed or quit):
+            // stand on our own until it announces itself again.
+            if (surface.shellWindow && !IsWindow(surface.shellWindow))
+                RecreateSurfaceWindow();
+            RefreshEditFrame();
         }
         return 0;
     case WM_PAINT:

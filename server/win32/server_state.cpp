@@ -14,6 +14,14 @@ ServerState server;
 
 namespace {
 
+// The locks are usable from the start of the process, by whoever comes first.
+struct LockSetup {
+    LockSetup() {
+        InitializeCriticalSection(&server.plantLock);
+        InitializeCriticalSection(&server.pairLock);
+    }
+} lockSetup;
+
 // How long ShutDown waits for an open plant dialog to report its closing.
 constexpr int kDialogCloseSteps = 50;  // of 100 ms
 

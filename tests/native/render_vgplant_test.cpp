@@ -16,6 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/plant_file.h"
+#include "simulation/geometry.h"
+#include "tools/species/sample_plant.h"
+
 namespace vg {
 namespace {
 
@@ -82,10 +86,14 @@ TEST(VgplantRender, RefusesIncompleteArguments) {
 }
 
 TEST(VgplantRender, GivesTheSameDrawListOnEveryRun) {
-    std::vector<fs::path> species = CompiledSpecies();
     ScratchCleanup cleanup;
-    if (species.empty()) GTEST_SKIP() << "no compiled species in " << VG_BINARY_DIR << "/species";
-    for (const fs::path& plant : species) {
+    // The sample plant with its geometry placed, and every compiled species.
+    SamplePlant sample = BuildSamplePlant();
+    refreshGeometry(sample.plant);
+    std::vector<fs::path> plants = {Scratch("SAMPLE.PLT")};
+    ASSERT_EQ(SavePlantFile(plants[0].c_str(), sample.plant), 0);
+    for (const fs::path& p : CompiledSpecies()) plants.push_back(p);
+    for (const fs::path& plant : plants) {
         std::string name = plant.stem().string();
         fs::path list1 = Scratch(name + "1.json"), list2 = Scratch(name + "2.json");
         fs::path png = Scratch(name + ".png");

@@ -8,6 +8,7 @@
 
 #include "simulation/plant_layout.h"
 #include "tools/species/plant_builder.h"
+#include "tools/species/sample_plant.h"
 
 namespace vgtest {
 
@@ -56,27 +57,39 @@ T* MapByName(const char* name, DWORD size, HANDLE* mapping) {
     return static_cast<T*>(MapViewOfFile(*mapping, FILE_MAP_ALL_ACCESS, 0, 0, size));
 }
 
+UINT surfaceHookMessage = 0;
+
 LRESULT CALLBACK SurfaceProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_ERASEBKGND) {
         RECT r;
         GetClientRect(w, &r);
-        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-        FillRect(HDC(wp), &r, grey);
-        DeleteObject(grey);
+        HBRUSH brush = CreateSolidBrush(HookBench::kBackground);
+        FillRect(HDC(wp), &r, brush);
+        DeleteObject(brush);
         return 1;
+    }
+    if (surfaceHookMessage && m == surfaceHookMessage) {
+        if (wp == vg::HookDialogClosedNotice) HookBench::dialogClosedNotices++;
+        return 0;
     }
     return DefWindowProcA(w, m, wp, lp);
 }
 
 }  // namespace
 
+long HookBench::dialogClosedNotices = 0;
+
 HookBench::HookBench() {
+    dialogClosedNotices = 0;
     shared = MapByName<vg::WallglintShared>(vg::kWallglintSharedName, vg::kWallglintSharedSize,
                                             &sharedMapping);
     log = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &logMapping);
     if (shared) {
+        // A hook library loaded into this process may have set the message.
+        uint32_t message = shared->hookMessage;
         ZeroMemory(shared, sizeof *shared);
-        shared->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
+        shared->hookMessage = message ? message : RegisterWindowMessageA("VgServerTestHookMessage");
+        surfaceHookMessage = shared->hookMessage;
     }
     if (log) ZeroMemory(log, sizeof *log);
 
@@ -102,6 +115,29 @@ HookBench::~HookBench() {
 
 // --- plant fixtures ---------------------------------------------------------------
 
+void ApplySpec(vg::Plant& plant, const PlantSpec& spec) {
+    using namespace vg;
+    uint8_t* h = plant.header.data();
+    double sw = 1024, sh = 768;
+    Set(h, PlantHeader::pixelScaleFactor, spec.pixelScaleFactor);
+    Set(h, PlantHeader::sizeScale, spec.sizeScale);
+    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
+    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
+    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
+    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
+    Set(h, PlantHeader::flags, spec.flags);
+    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
+    Set(h, PlantHeader::placeTop, spec.place.top / sh);
+    Set(h, PlantHeader::placeRight, spec.place.right / sw);
+    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
+    Set(h, PlantHeader::minWidth, spec.minWidth);
+    Set(h, PlantHeader::maxWidth, spec.maxWidth);
+    Set(h, PlantHeader::minHeight, spec.minHeight);
+    Set(h, PlantHeader::maxHeight, spec.maxHeight);
+    std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
+                  "Test Plant");
+}
+
 vg::Plant MakePlant(const PlantSpec& spec) {
     using namespace vg;
     PlantBuilder b;
@@ -125,38 +161,32 @@ vg::Plant MakePlant(const PlantSpec& spec) {
                               PlantHeader::growthByTemperature, PlantHeader::growthByLight,
                               PlantHeader::waterContentByLevel, PlantHeader::nutrientContentByLevel})
         Set(h, f, flat);
+    if (spec.padding) b.Allocate(spec.padding);
     uint32_t root = b.AddElement(-1);
     Set(b.Element(root), ElementRecord::kind, kind);
     Set(b.Element(root), ElementRecord::axisX, Vec3{1, 0, 0});
     Set(b.Element(root), ElementRecord::axisY, Vec3{0, 1, 0});
     Set(b.Element(root), ElementRecord::axisZ, Vec3{0, 0, 1});
-
     h = b.Header();
-    double sw = 1024, sh = 768;
     Set(h, PlantHeader::capacityStep, 16u);
-    Set(h, PlantHeader::pixelScaleFactor, 0.01);
-    Set(h, PlantHeader::sizeScale, spec.sizeScale);
-    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
-    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
-    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
-    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
-    Set(h, PlantHeader::flags, spec.flags);
     Set(h, PlantHeader::light, 0.5);
     Set(h, PlantHeader::lightDirection, Vec3{1, 0, 0});
     Set(h, PlantHeader::waterLevel, 1.0);
     Set(h, PlantHeader::fertilizerLevel, 1.0);
-    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
-    Set(h, PlantHeader::placeTop, spec.place.top / sh);
-    Set(h, PlantHeader::placeRight, spec.place.right / sw);
-    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
-    Set(h, PlantHeader::minWidth, spec.minWidth);
-    Set(h, PlantHeader::maxWidth, spec.maxWidth);
-    Set(h, PlantHeader::minHeight, spec.minHeight);
-    Set(h, PlantHeader::maxHeight, spec.maxHeight);
-    std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
-                  "Test Plant");
-    return b.Build();
+
+    vg::Plant plant = b.Build();
+    ApplySpec(plant, spec);
+    return plant;
 }
+
+vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor) {
+    vg::Plant plant = vg::BuildSamplePlant().plant;
+    PlantSpec drawn = spec;
+    drawn.pixelScaleFactor = pixelScaleFactor;
+    ApplySpec(plant, drawn);
+    return plant;
+}
+
 
 bool WritePlant(const std::string& path, const vg::Plant& plant) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -294,4 +324,68 @@ std::string StaticTexts(HWND window) {
     return all;
 }
 
+// --- ServerFixture -----------------------------------------------------------------
+
+void MarkWriteTime(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    SYSTEMTIME st = {2001, 1, 1, 1, 0, 0, 0, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    SetFileTime(f, nullptr, nullptr, &ft);
+    CloseHandle(f);
+}
+
+bool SavedSinceMark(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&data.ftLastWriteTime, &st);
+    return st.wYear != 2001;
+}
+
+void ServerFixture::Run(const PlantSpec& spec, const std::string& fileName) {
+    Run(MakePlant(spec), fileName);
+}
+
+void ServerFixture::Run(const vg::Plant& plant, const std::string& fileName) {
+    path = folder + "\\" + fileName;
+    ASSERT_TRUE(WritePlant(path, plant));
+    MarkWriteTime(path);
+    ASSERT_TRUE(server.Start(path));
+    ASSERT_TRUE(server.WaitRegistered(bench)) << "the server did not register";
+    ASSERT_TRUE(WaitSaved()) << "no first save";
+}
+
+bool ServerFixture::WaitSaved(DWORD ms) {
+    bool saved = WaitUntil([&] { return SavedSinceMark(path); }, ms);
+    if (saved) {
+        PumpFor(100);  // let the save finish
+        MarkWriteTime(path);
+    }
+    return saved;
+}
+
+vg::Plant ServerFixture::Stored() {
+    vg::Plant plant;
+    WaitUntil([&] { return ReadPlant(path, plant); }, 5000);
+    return plant;
+}
+
+RECT ServerFixture::PlantRect() {
+    server.Hook(bench, vg::HookRefresh);
+    const int32_t* r = bench.log->lastUpdate;
+    return RECT{r[0], r[1], r[2], r[3]};
+}
+
+DWORD ServerFixture::Close() {
+    server.Post(WM_CLOSE);
+    return server.WaitExit();
+}
+
 }  // namespace vgtest
+
+std::ostream& operator<<(std::ostream& out, const RECT& r) {
+    return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}

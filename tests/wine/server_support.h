@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,21 +43,30 @@ public:
     vg::WallglintShared* shared = nullptr;
     vg::FakeHookLog* log = nullptr;
     HWND surface = nullptr;  // stands for the desktop window
+    // Background of the surface, and the code-22 notices it has received.
+    static constexpr COLORREF kBackground = RGB(0, 96, 160);
+    static long dialogClosedNotices;
 
 private:
     HANDLE sharedMapping = nullptr, logMapping = nullptr;
 };
 
-// A small plant the loader accepts: a root, one leaf, curves everywhere.
+// A small plant the loader accepts: a root of one kind, curves everywhere.
 struct PlantSpec {
     uint32_t tickSeconds = 60;
     uint32_t flags = 0;
     int32_t clock = 0;  // 0: now
     RECT place = {400, 300, 500, 420};  // on a 1024 x 768 screen
     double sizeScale = 1.0;
+    double pixelScaleFactor = 0.01;
+    uint32_t padding = 0;  // bytes of unused table room, for a slow save
     double minWidth = 0.05, maxWidth = 0.5, minHeight = 0.1, maxHeight = 0.75;
 };
 vg::Plant MakePlant(const PlantSpec& spec);
+void ApplySpec(vg::Plant& plant, const PlantSpec& spec);
+// The sample plant of the species tools (it draws a stem and leaves),
+// with the spec's clock, flags, placement and limits.
+vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor = 0.2);
 bool WritePlant(const std::string& path, const vg::Plant& plant);
 // Reads header and records as stored; false when the file is not whole.
 bool ReadPlant(const std::string& path, vg::Plant& plant);
@@ -84,6 +95,38 @@ HWND FindProcessWindow(DWORD processId, const char* title, DWORD ms);
 // Texts of a window's static children, joined by newlines.
 std::string StaticTexts(HWND window);
 
+// The plant file's last write time is set far back, so that the next save
+// shows; SavedSinceMark tells whether it has come.
+void MarkWriteTime(const std::string& path);
+bool SavedSinceMark(const std::string& path);
+
+// One server of one plant file in a fresh folder, with the bench around it.
+class ServerFixture : public ::testing::Test {
+protected:
+    // Writes the plant, starts its server and waits for its first save.
+    void Run(const PlantSpec& spec, const std::string& fileName = "TEST.PLT");
+    void Run(const vg::Plant& plant, const std::string& fileName = "TEST.PLT");
+    // Waits for the next save after the mark, then marks again.
+    bool WaitSaved(DWORD ms = 10000);
+    // The plant as stored now (retried while a save is under way).
+    vg::Plant Stored();
+    // plantRect, as the server reports it with code 9.
+    RECT PlantRect();
+    // WM_CLOSE, and the exit code.
+    DWORD Close();
+
+    HookBench bench;
+    std::string folder = FreshFolder("plant");
+    std::string path;
+    ServerProcess server;
+};
+
 inline std::string TestPlantName(const char* name) { return std::string(name) + ".PLT"; }
 
 }  // namespace vgtest
+
+// Rectangles compare and print in the test messages.
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::ostream& operator<<(std::ostream& out, const RECT& r);

@@ -1,0 +1,176 @@
+// A running VGServer: registration, the plant clock at start, ticks and
+// saves while it runs, the orderly end, and a hard kill during its saves.
+#include <ctime>
+
+#include "server/plant_file.h"
+#include "tests/wine/server_support.h"
+
+namespace vgtest {
+namespace {
+
+using namespace vg;
+
+uint32_t TickCount(const Plant& p) { return Get(p.header.data(), PlantHeader::tickCount); }
+uint32_t Flags(const Plant& p) { return Get(p.header.data(), PlantHeader::flags); }
+int32_t Clock(const Plant& p) { return Get(p.header.data(), PlantHeader::clock); }
+
+class ServerLifecycle : public ServerFixture {};
+
+TEST_F(ServerLifecycle, RegistersItsHiddenWindowWithThePlantPath) {
+    Run(PlantSpec{}, "FERN.PLT");
+    char cls[64] = {}, title[64] = {};
+    GetClassNameA(server.window, cls, sizeof cls);
+    GetWindowTextA(server.window, title, sizeof title);
+    EXPECT_STREQ(cls, "VerdigroveMainWnd");
+    EXPECT_STREQ(title, "Verdigrove");
+    EXPECT_FALSE(IsWindowVisible(server.window));
+    EXPECT_EQ(bench.shared->serverCount, 1);
+    EXPECT_EQ(bench.log->registerCalls, 1);
+    EXPECT_EQ(std::string(bench.log->registeredPath), path);
+    HANDLE wake = OpenEventA(SYNCHRONIZE, FALSE, "VerdigroveEvent_FERN.PLT");
+    EXPECT_NE(wake, nullptr) << "wake event named after the file";
+    if (wake) CloseHandle(wake);
+}
+
+TEST_F(ServerLifecycle, RefusedRegistrationEndsWithCode1AndNoBox) {
+    bench.log->refuseRegister = 1;
+    path = folder + "\\TEST.PLT";
+    ASSERT_TRUE(WritePlant(path, MakePlant(PlantSpec{})));
+    ASSERT_TRUE(server.Start(path));
+    EXPECT_EQ(server.WaitExit(), 1u);
+    EXPECT_EQ(bench.log->registerCalls, 1);
+    EXPECT_EQ(FindProcessWindow(server.Id(), "Verdigrove: Error", 0), nullptr);
+}
+
+TEST_F(ServerLifecycle, PathWithBlanksIsTakenWhole) {
+    folder = FreshFolder("with blanks");
+    Run(PlantSpec{}, "My Fern.PLT");
+    EXPECT_EQ(std::string(bench.log->registeredPath), path);
+}
+
+TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownTheClockAtNowAndThePicture) {
+    Run(PlantSpec{});
+    int32_t before = int32_t(time(nullptr));
+    EXPECT_EQ(Close(), 0u);
+    Plant stored = Stored();
+    EXPECT_TRUE(Flags(stored) & CleanShutdown);
+    EXPECT_TRUE(Flags(stored) & WelcomeShown) << "welcome is shown once";
+    EXPECT_GE(Clock(stored), before - 1);
+    EXPECT_LE(Clock(stored), int32_t(time(nullptr)) + 1);
+    EXPECT_EQ(bench.log->unregisterCalls, 1);
+    EXPECT_EQ(bench.shared->serverCount, 0);
+    EXPECT_NE(GetFileAttributesA((folder + "\\TEST.PIM").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the picture is cached beside the plant";
+}
+
+TEST_F(ServerLifecycle, SavesWhileRunningNeverCarryCleanShutdown) {
+    Run(PlantSpec{60, CleanShutdown | GrowWhileOff});
+    EXPECT_FALSE(Flags(Stored()) & CleanShutdown);
+}
+
+struct CatchUpCase {
+    const char* name;
+    uint32_t flags;
+    int32_t clockOffset;  // seconds from now
+    uint32_t ticks;       // simulated in the first cycle
+};
+
+class ServerCatchUp : public ServerFixture, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(ServerCatchUp, SimulatesTheMissedTicksInTheFirstCycle) {
+    const CatchUpCase& c = GetParam();
+    PlantSpec spec;
+    spec.tickSeconds = 60;
+    spec.flags = c.flags;
+    spec.clock = int32_t(time(nullptr)) + c.clockOffset;
+    Run(spec);
+    EXPECT_EQ(TickCount(Stored()), c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerCatchUp,
+    ::testing::Values(CatchUpCase{"CleanAndGrowingWhileOffADayBack", CleanShutdown | GrowWhileOff,
+                                  -86400, 1440},
+                      CatchUpCase{"NotShutDownCleanly", GrowWhileOff, -86400, 0},
+                      CatchUpCase{"NotGrowingWhileOff", CleanShutdown, -86400, 0},
+                      CatchUpCase{"ClockInTheFuture", CleanShutdown | GrowWhileOff, 3600, 0}),
+    [](const ::testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
+    PlantSpec spec;
+    spec.tickSeconds = 1;
+    Run(spec);
+    std::vector<uint32_t> seen;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5500) {
+        if (WaitSaved(1500)) {
+            uint32_t t = TickCount(Stored());
+            if (seen.empty() || seen.back() != t) seen.push_back(t);
+        }
+    }
+    ASSERT_GE(seen.size(), 4u) << "about one save per second";
+    EXPECT_LE(seen.size(), 7u);
+    for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[i], seen[i - 1] + 1) << "at " << i;
+}
+
+TEST_F(ServerLifecycle, PausedWorkerSimulatesNothingUntilResumed) {
+    PlantSpec spec;
+    spec.tickSeconds = 1;
+    Run(spec);
+    ASSERT_TRUE(WaitSaved(3000));
+    server.Hook(bench, HookPauseWorker);
+    PumpFor(300);
+    MarkWriteTime(path);
+    uint32_t paused = TickCount(Stored());
+    PumpFor(3000);
+    EXPECT_FALSE(SavedSinceMark(path)) << "no cycle while paused";
+    EXPECT_EQ(TickCount(Stored()), paused);
+    server.Hook(bench, HookResumeWorker);
+    ASSERT_TRUE(WaitSaved(3000));
+    EXPECT_GE(TickCount(Stored()), paused + 3) << "the ticks of the pause come in one cycle";
+}
+
+TEST_F(ServerLifecycle, CloseReleasesAPausedWorker) {
+    Run(PlantSpec{});
+    server.Hook(bench, HookPauseWorker);
+    EXPECT_EQ(Close(), 0u);
+    EXPECT_TRUE(Flags(Stored()) & CleanShutdown);
+}
+
+TEST_F(ServerLifecycle, QueryEndSessionShutsDownAtOnceAndTheLoopEndsLater) {
+    Run(PlantSpec{});
+    EXPECT_EQ(server.Send(WM_QUERYENDSESSION), 1);
+    EXPECT_TRUE(Flags(Stored()) & CleanShutdown);
+    EXPECT_EQ(bench.log->unregisterCalls, 0) << "Windows is ending";
+    EXPECT_EQ(server.Hook(bench, HookHitTest, MAKELPARAM(450, 360)), 0) << "shut down already";
+    EXPECT_EQ(Close(), 0u);
+}
+
+// A plant with a header of some megabytes takes a while to write; a kill at any
+// moment of it must leave a file that loads.
+TEST_F(ServerLifecycle, KillDuringSavesAlwaysLeavesAPlantThatLoads) {
+    PlantSpec spec;
+    spec.tickSeconds = 1;
+    spec.padding = 2 << 20;
+    Plant big = MakePlant(spec);
+    std::string reason;
+    ASSERT_EQ(ValidatePlant(big, &reason), 0) << reason;
+    Run(big);
+    server.Kill();
+
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        bench.shared->serverCount = 0;
+        ServerProcess victim;
+        ASSERT_TRUE(victim.Start(path));
+        ASSERT_TRUE(victim.WaitRegistered(bench));
+        PumpFor(1000 + 53 * round);
+        victim.Kill();
+        Plant loaded;
+        EXPECT_EQ(LoadPlantFile(path.c_str(), loaded), 0);
+        EXPECT_EQ(loaded.header.size(), big.header.size());
+    }
+}
+
+}  // namespace
+}  // namespace vgtest
