@@ -5,13 +5,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "simulation/advance.h"
 #include "simulation/curves.h"
 #include "simulation/geometry.h"
 #include "simulation/growth.h"
 #include "tests/native/sim_species.h"
+#include "tools/species/species_format.h"
 
 namespace {
 
@@ -62,6 +65,50 @@ void BM_CatchUpWeek(benchmark::State& state) {
     state.counters["elements_at_end"] = elements;
 }
 BENCHMARK(BM_CatchUpWeek)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The shipped fern, compiled in memory and grown under the Automatic Care
+// System for ten days, then a week's catch-up.
+const Plant* MatureFern() {
+    static const Plant* fern = []() -> const Plant* {
+        std::string here = __FILE__;
+        std::string dir = here.substr(0, here.find_last_of('/') + 1) + "../species/";
+        std::ifstream in(dir + "fern.json");
+        if (!in) return nullptr;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!CompileSpecies(Json::parse(in), dir, &bytes, &error)) return nullptr;
+        auto* p = new Plant;
+        uint32_t blockSize = LoadU32(bytes.data() + PlantHeader::blockSize.offset);
+        p->header.assign(bytes.begin(), bytes.begin() + blockSize);
+        p->elements.assign(bytes.begin() + blockSize, bytes.end());
+        Set(p->header.data(), PlantHeader::elementCapacity, ElementCount(*p));
+        Set(p->header.data(), PlantHeader::flags, Get(p->header.data(), PlantHeader::flags) | AutoCare);
+        p->randomState = 1;
+        advancePlant(*p, 14400);
+        return p;
+    }();
+    return fern;
+}
+
+void BM_CatchUpWeekFern(benchmark::State& state) {
+    const Plant* fern = MatureFern();
+    if (fern == nullptr) {
+        state.SkipWithError("species/fern.json not found or not compiled");
+        return;
+    }
+    uint32_t elements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Plant p = *fern;
+        state.ResumeTiming();
+        advancePlant(p, 10080);
+        benchmark::DoNotOptimize(p.elements.data());
+        elements = ElementCount(p);
+    }
+    state.counters["elements_at_start"] = ElementCount(*fern);
+    state.counters["elements_at_end"] = elements;
+}
+BENCHMARK(BM_CatchUpWeekFern)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One element step, cycling over the mature plant's elements.
 void BM_StepElement(benchmark::State& state) {

@@ -58,38 +58,39 @@ uint32_t Channel(double v) {
 
 }  // namespace
 
-RampBytes rampEntry(const Plant& plant, int32_t ramp, uint32_t e) {
+RampBytes RampEntry(const Plant& plant, int32_t ramp, uint32_t e) {
     const uint8_t* t = TableAt(plant, ramp);
     assert(e < Get(t, ColorRamp::entryCount));
     const uint8_t* entry = TableAt(plant, Get(t, ColorRamp::entry(e)));
     RampBytes b = BytesOf(LoadU32(entry));
     if (b.weight >= ColorEntry::kSlotBase) {
         uint32_t slot = b.weight - ColorEntry::kSlotBase;
+        assert(slot < PlantHeader::colorSlotCount);
         b = BytesOf(LoadU32(HeaderBytes(plant) + PlantHeader::colorSlots + 4 * slot));
     }
     return b;
 }
 
-RampBytes rampColorAtIndex(const Plant& plant, int32_t ramp, double v) {
+RampBytes RampColorAtIndex(const Plant& plant, int32_t ramp, double v) {
     uint32_t n = Get(TableAt(plant, ramp), ColorRamp::entryCount);
     int32_t e = Trunc(v);
     double f = v - e;
     assert(e >= 0 && uint32_t(e) < n);
     if (int64_t(e) < int64_t(n) - 1) {
-        RampBytes a = rampEntry(plant, ramp, uint32_t(e));
-        RampBytes b = rampEntry(plant, ramp, uint32_t(e) + 1);
+        RampBytes a = RampEntry(plant, ramp, uint32_t(e));
+        RampBytes b = RampEntry(plant, ramp, uint32_t(e) + 1);
         return RampBytes{BlendByte(a.weight, b.weight, f), BlendByte(a.blue, b.blue, f),
                          BlendByte(a.green, b.green, f), BlendByte(a.red, b.red, f)};
     }
-    return rampEntry(plant, ramp, uint32_t(e));
+    return RampEntry(plant, ramp, uint32_t(e));
 }
 
 RampBytes rampColor(const Plant& plant, int32_t ramp, double stage) {
     PackedCurveRef index = Get(TableAt(plant, ramp), ColorRamp::indexByStage);
-    return rampColorAtIndex(plant, ramp, evaluateCurve(plant, index, stage));
+    return RampColorAtIndex(plant, ramp, evaluateCurve(plant, index, stage));
 }
 
-MixWeights mixWeights(const uint8_t* model, double u, double w) {
+MixWeights GridMixWeights(const uint8_t* model, double u, double w) {
     int32_t iu = Trunc(u), iv = Trunc(w);
     double fu = u - iu, fv = w - iv;
     assert(iu >= 0 && iv >= 0);
@@ -155,7 +156,7 @@ uint32_t mixColors(const Plant& plant, double stage, int32_t ramp1, int32_t p1, 
     return Channel(r * 255) | Channel(g * 255) << 8 | Channel(b * 255) << 16;
 }
 
-double edgeShift(const Plant& plant, const uint8_t* model, const uint8_t* element,
+double EdgeShift(const Plant& plant, const uint8_t* model, const uint8_t* element,
                  double pixelsPerUnit) {
     return evaluateCurve(plant, Get(model, DrawingModel::edgeLightBySize),
                          pixelsPerUnit * Get(element, ElementRecord::sizeZ));
@@ -188,7 +189,7 @@ FaceColors faceColors(const Plant& plant, const uint8_t* element, const uint8_t*
     uint32_t first = facing.front ? 0 : 1;
     uint32_t second = u < double(Get(model, DrawingModel::waterSplit)) ? 2 : 3;
     uint32_t third = w < double(Get(model, DrawingModel::nutrientSplit)) ? 4 : 5;
-    MixWeights p = mixWeights(model, u, w);
+    MixWeights p = GridMixWeights(model, u, w);
     double stage = Get(element, ElementRecord::stage);
 
     auto ramp = [&](uint32_t k) { return Get(colorSet, ColorSet::ramp(k)); };

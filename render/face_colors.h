@@ -18,17 +18,17 @@ struct RampBytes {
 
 // The entry of index e of a ramp, a colour slot in its place when its
 // weight byte is 128 or more.
-RampBytes rampEntry(const Plant& plant, int32_t ramp, uint32_t e);
+RampBytes RampEntry(const Plant& plant, int32_t ramp, uint32_t e);
 // The ramp's colour at a fractional entry index, blended byte by byte.
-RampBytes rampColorAtIndex(const Plant& plant, int32_t ramp, double index);
-// rampColorAtIndex at the ramp's indexByStage(stage).
+RampBytes RampColorAtIndex(const Plant& plant, int32_t ramp, double index);
+// RampColorAtIndex at the ramp's indexByStage(stage).
 RampBytes rampColor(const Plant& plant, int32_t ramp, double stage);
 
 struct MixWeights {
     int32_t p1, p2;
 };
 // Bilinear weights from the model's mixGrid at mix coordinates (u, w).
-MixWeights mixWeights(const uint8_t* model, double u, double w);
+MixWeights GridMixWeights(const uint8_t* model, double u, double w);
 
 struct Hsl {
     double h, s, l;  // hue as a fraction of a turn
@@ -55,7 +55,7 @@ struct FaceColors {
 
 // The edge lightness shift of an element: the model's edgeLightBySize at
 // the element's height in pixels. Once per element and frame.
-double edgeShift(const Plant& plant, const uint8_t* model, const uint8_t* element,
+double EdgeShift(const Plant& plant, const uint8_t* model, const uint8_t* element,
                  double pixelsPerUnit);
 
 // Colours of one face. corners: world positions of its first

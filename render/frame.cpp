@@ -161,7 +161,7 @@ bool FrameBuilder::Draw(Canvas& canvas, KeepGoing keepGoing) {
         }
         SortOrder(f.faceOrder.data(), 0, int32_t(faceCount) - 1);
 
-        double edgeLight = edgeShift(plant, model, element, ppu);
+        double edgeLight = EdgeShift(plant, model, element, ppu);
         for (uint32_t k = 0; k < faceCount; k++) {
             face = HeaderBytes(plant) + f.faceOrder[k].ref;
             uint32_t corners = Get(face, MeshFace::cornerCount);

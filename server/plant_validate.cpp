@@ -414,11 +414,11 @@ bool Validator::Model(int32_t offset, const std::string& where) {
         !Packed(Get(m, DrawingModel::edgeLightBySize), self + " edgeLightBySize", nullptr))
         return false;
 
-    // Only the meshes the two curves can reach are followed.
-    const int64_t c0 = std::max<int64_t>(0, TruncatedAtLeast(columnRange.lo));
-    const int64_t c1 = TruncatedAtMost(columnRange.hi);
-    const int64_t r0 = std::max<int64_t>(0, TruncatedAtLeast(rowRange.lo));
-    const int64_t r1 = TruncatedAtMost(rowRange.hi);
+    // Only the meshes the two curves can reach are followed, and the first
+    // row and column always: an input that is not a number (a stage grown
+    // past the range of doubles) gives a value that truncates to 0.
+    const int64_t c0 = 0, c1 = TruncatedAtMost(columnRange.hi);
+    const int64_t r0 = 0, r1 = TruncatedAtMost(rowRange.hi);
     for (int64_t r = r0; r <= r1; r++) {
         for (int64_t c = c0; c <= c1; c++) {
             int32_t mesh = Get(m, Field<int32_t>{uint32_t(DrawingModel::meshes + 4 * (r * columns + c))});
@@ -515,8 +515,9 @@ bool Validator::Ramp(int32_t offset, const std::string& where) {
     if (index.lo < 0 || TruncatedAtMost(index.hi) >= int64_t(entries))
         return Fail(2, "%s indexByStage: values %g to %g leave the entries 0 to %u", self.c_str(), index.lo, index.hi,
                     entries - 1);
-    // Entries e and e + 1 are read for every reachable index e.
-    const uint32_t e0 = uint32_t(std::max<int64_t>(0, TruncatedAtLeast(index.lo)));
+    // Entries e and e + 1 are read for every reachable index e, and entry 0
+    // for an index that is not a number.
+    const uint32_t e0 = 0;
     const uint32_t e1 = uint32_t(std::min<int64_t>(TruncatedAtMost(index.hi) + 1, entries - 1));
     for (uint32_t e = e0; e <= e1; e++) {
         int32_t entry = Get(ramp, ColorRamp::entry(e));

@@ -1,6 +1,6 @@
-// Element geometry: see geometry.h. Every formula is evaluated in the
-// order it is written down in the design, so both builds give the same
-// bits; there are no guards beyond the written 1e-10 fallbacks.
+// Element geometry: see geometry.h. Every formula keeps its left-to-right
+// order of evaluation, since plant files are compared byte for byte; there
+// are no guards against zero lengths beyond the 1e-10 fallbacks.
 #include "simulation/geometry.h"
 
 #include <cmath>

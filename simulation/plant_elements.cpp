@@ -20,15 +20,17 @@ bool ReserveOneMore(Plant& plant) {
     uint32_t count = Get(h, PlantHeader::elementCount);
     uint32_t capacity = Get(h, PlantHeader::elementCapacity);
     size_t size = ElementSize(plant);
-    if (count < capacity && plant.elements.size() >= (size_t(count) + 1) * size) return true;
+    if (count < capacity && plant.elements.size() / size > count) return true;
 
     uint32_t step = Get(h, PlantHeader::capacityStep);
     if (step == 0 || uint64_t(count) + step > 0xFFFFFFFFu) return false;
     uint32_t newCapacity = count + step;
+    // In 64 bits: on a 32-bit build the product must not wrap.
+    const uint64_t bytes = uint64_t(newCapacity) * size;
+    if (bytes > plant.elements.max_size()) return false;
     try {
         // resize keeps the existing records and zero-fills the new ones.
-        if (plant.elements.size() < size_t(newCapacity) * size)
-            plant.elements.resize(size_t(newCapacity) * size, 0);
+        if (plant.elements.size() < bytes) plant.elements.resize(size_t(bytes), 0);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

@@ -26,6 +26,7 @@ struct Surface {
     Sections sections;
     HWND window = nullptr;
     HWND shellWindow = nullptr;   // the shell's desktop we are attached to, or null
+    DWORD shellProcessId = 0;     // its process: a restarted shell is a new one
     bool layered = false;         // colour-keyed: the background is see-through
     int width = 0, height = 0;
     UINT hookMessage = 0;

@@ -138,7 +138,9 @@ void PaintSurface(HWND window) {
     DrawEditFrame(dc);
     EndPaint(window, &ps);
     SettleBackground();
-    if (kind == ERROR || kind == NULLREGION)
+    // Wine puts the whole bounding box of what we painted on the display,
+    // plants there included, so without a shell the servers redraw all of it.
+    if (kind == ERROR || kind == NULLREGION || !surface.layered)
         SetRectRgn(area, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom);
 
     ComposePlants(area);

@@ -39,8 +39,6 @@ DWORD WindowProcess(HWND window) {
     return pid;
 }
 
-DWORD shellProcessId = 0;
-
 HWND MakeWindow() {
     surface.width = GetSystemMetrics(SM_CXSCREEN);
     surface.height = GetSystemMetrics(SM_CYSCREEN);
@@ -51,7 +49,7 @@ HWND MakeWindow() {
     if (!window)
         return nullptr;
     surface.shellWindow = shell;
-    shellProcessId = WindowProcess(shell);
+    surface.shellProcessId = WindowProcess(shell);
     surface.layered = shell != nullptr;
     if (surface.layered)
         MakeSeeThrough(window);
@@ -114,7 +112,7 @@ void EndIfEmpty(bool serverLeft) {
 void OnTaskbarCreated() {
     HWND shell = FindShellDesktop();
     bool changed = shell != surface.shellWindow ||
-                   (shell && (!IsWindow(shell) || WindowProcess(shell) != shellProcessId));
+                   (shell && (!IsWindow(shell) || WindowProcess(shell) != surface.shellProcessId));
     if (changed)
         RecreateSurfaceWindow();
 }
@@ -160,8 +158,13 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
         if (wParam == kHousekeepingTimer) {
             EndIfEmpty(false);
-            if (!surface.ending)
-                RefreshEditFrame();
+            if (surface.ending)
+                return 0;
+            // The shell's desktop has gone (the shell crashed or quit):
+            // stand on our own until it announces itself again.
+            if (surface.shellWindow && !IsWindow(surface.shellWindow))
+                RecreateSurfaceWindow();
+            RefreshEditFrame();
         }
         return 0;
     case WM_PAINT:

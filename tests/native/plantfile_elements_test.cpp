@@ -162,6 +162,15 @@ TEST(PlantElements, AddingToAFullArrayWithStepZeroChangesNothing) {
     EXPECT_EQ(p.elements, before.elements);
 }
 
+TEST(PlantElements, AddingWithAStepTooLargeToAllocateChangesNothing) {
+    Plant p = InterleavedPlant();
+    Set(HeaderBytes(p), PlantHeader::capacityStep, 0xFFFFFFF0u);  // near 4 G records
+    const Plant before = p;
+    EXPECT_EQ(addElement(p, 3, 1), nullptr);
+    EXPECT_EQ(p.header, before.header);
+    EXPECT_EQ(p.elements, before.elements);
+}
+
 TEST(PlantElements, AddingBelowCapacityUsesTheSpareRecord) {
     // As after loading: room for one more record than the file held.
     PlantBuilder b;

@@ -130,6 +130,17 @@ const Broken kBroken[] = {
      [](SamplePlant& s) { Set(T(s, s.model), DrawingModel::shadeByLight, PackedCurveRef{PastTheBlock(s), 1, 1}); }},
     {"MeshEntryPastTheBlock", 2, "DrawingMesh",
      [](SamplePlant& s) { Set(T(s, s.model), Field<int32_t>{DrawingModel::meshes + 4}, PastTheBlock(s) - 15); }},
+    {"FirstMeshCellIsFollowedForInputsThatAreNotNumbers", 2, "meshes[0]",
+     [](SamplePlant& s) {
+         // The curve reaches column 1 only, but a NaN stage truncates to 0.
+         Set(T(s, s.columnCurve), CurveTable::pointY(0), 1.0);
+         Set(T(s, s.model), Field<int32_t>{DrawingModel::meshes}, -1);
+     }},
+    {"FirstRampEntryIsFollowedForInputsThatAreNotNumbers", 2, "entries[0]",
+     [](SamplePlant& s) {
+         Set(T(s, s.rampIndexCurve), CurveTable::pointY(0), 1.0);
+         Set(T(s, s.ramp), ColorRamp::entry(0), -4);
+     }},
     // Meshes.
     {"MeshUnitZero", 2, "unit is 0", [](SamplePlant& s) { Set(T(s, s.mesh), DrawingMesh::unit, 0u); }},
     {"VertexCountAboveMax", 2, "maxMeshVertices",

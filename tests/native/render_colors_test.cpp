@@ -92,7 +92,7 @@ TEST(MixWeights, BilinearOverTheGridAndTruncated) {
     int32_t model = fx.Model(0, {10 << 8 | 1, 30 << 8 | 3, 60 << 8 | 5, 90 << 8 | 7});
     Plant plant = fx.Build();
     for (const Case& c : cases) {
-        MixWeights p = mixWeights(TableAt(plant, model), c.u, c.w);
+        MixWeights p = GridMixWeights(TableAt(plant, model), c.u, c.w);
         EXPECT_EQ(p.p1, c.p1) << c.name;
         EXPECT_EQ(p.p2, c.p2) << c.name;
     }

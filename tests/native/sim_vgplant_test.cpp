@@ -90,6 +90,24 @@ TEST(VgplantGrowTest, MatchesOneAdvanceWithTheRawSeedAsState) {
     EXPECT_EQ(ReadFile(out), FileBytes(expected));
 }
 
+// The shipped species, compiled by vgplant and grown for a week twice.
+class VgplantSpeciesTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VgplantSpeciesTest, GrowsDeterministicallyIntoAValidPlant) {
+    std::string name = GetParam();
+    std::string source = std::string(VG_SOURCE_DIR) + "/species/" + name + ".json";
+    std::string plt = TempPath(name + ".plt"), a = TempPath(name + "_a.plt"), b = TempPath(name + "_b.plt");
+    ASSERT_EQ(RunVgplant("compile '" + source + "' -o '" + plt + "'"), 0);
+    ASSERT_EQ(RunVgplant("grow '" + plt + "' --ticks 10080 --seed 1 -o '" + a + "'"), 0);
+    ASSERT_EQ(RunVgplant("grow '" + plt + "' --ticks 10080 --seed 1 -o '" + b + "'"), 0);
+    EXPECT_EQ(ReadFile(a), ReadFile(b));
+    EXPECT_NE(ReadFile(a), ReadFile(plt));
+    EXPECT_EQ(RunVgplant("check '" + a + "'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vgplant, VgplantSpeciesTest, ::testing::Values("fern", "anthurium"),
+                         [](const auto& info) { return std::string(info.param); });
+
 struct BadArgsCase {
     const char* name;
     const char* args;

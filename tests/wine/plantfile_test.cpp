@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/plant_file.h"
+#include "simulation/plant_elements.h"
 #include "tools/species/sample_plant.h"
 
 namespace vg {
@@ -209,6 +210,16 @@ TEST_F(PlantFileWin32, BrokenFilesGiveTheirCodes) {
         EXPECT_EQ(LoadPlantFile(path_.c_str(), p, &reason), c.code) << c.name << ": " << reason;
         EXPECT_TRUE(p.header.empty()) << c.name;
     }
+}
+
+TEST(PlantElements32Bit, StepWhoseArrayPassesTheAddressSpaceAddsNothing) {
+    // 0x00E00000 records of 308 bytes are 4.5 GB: the size wraps in 32 bits.
+    SamplePlant s = BuildSamplePlant();
+    Set(HeaderBytes(s.plant), PlantHeader::capacityStep, 0x00E00000u);
+    const Plant before = s.plant;
+    EXPECT_EQ(addElement(s.plant, 1, 0), nullptr);
+    EXPECT_EQ(s.plant.header, before.header);
+    EXPECT_EQ(s.plant.elements, before.elements);
 }
 
 TEST(PlantFileSpecies, EveryCompiledSpeciesLoads) {

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "render/frame.h"
+#include "server/plant_file.h"
+#include "simulation/advance.h"
 #include "render/software_canvas.h"
 #include "render/win32/gdi_canvas.h"
 #include "tests/native/render_fixture.h"
+#include "tests/wine/support/wine_support.h"
 
 namespace vg {
 namespace {
@@ -217,6 +220,34 @@ TEST(GdiCanvas, DrawsAFrameAsTheSoftwareCanvasDoes) {
             maskDiffers += white != (mask[size_t(y) * w + x] == 1);
         }
     EXPECT_EQ(maskDiffers, 0);
+}
+
+// The species the native build compiled, grown for a while: every face a
+// real plant has, drawn by both canvases.
+TEST(GdiCanvas, DrawsGrownSpeciesAsTheSoftwareCanvasDoes) {
+    std::string species = EnvPath("VG_SPECIES_DIR");
+    int drawn = 0;
+    for (const char* name : {"FERN", "ANTHURIUM"}) {
+        std::string path = species + "\\" + name + ".PLT";
+        Plant plant;
+        if (LoadPlantFile(path.c_str(), plant) != 0) continue;
+        plant.randomState = 7;
+        advancePlant(plant, 3000);
+        FrameBuilder frame(plant, FrameInputs{1280, 1024, 1024 * Get(plant.header.data(), PlantHeader::pixelScaleFactor)});
+        ASSERT_TRUE(frame.Measure({nullptr, nullptr}));
+        frame.Place();
+        DibPicture gdi(frame.Width(), frame.Height());
+        SoftwareCanvas soft(frame.Width(), frame.Height());
+        GdiCanvas canvas(gdi.Dc());
+        ASSERT_TRUE(frame.Draw(canvas, {nullptr, nullptr}));
+        ASSERT_TRUE(frame.Draw(soft, {nullptr, nullptr}));
+        std::string where;
+        int n = CountDifferences(gdi, soft, where);
+        EXPECT_EQ(n, 0) << name << " (" << frame.Width() << " x " << frame.Height() << ")";
+        std::printf("%s: %d x %d pixels, %d differ\n", name, frame.Width(), frame.Height(), n);
+        drawn++;
+    }
+    if (drawn == 0) GTEST_SKIP() << "no compiled species in VG_SPECIES_DIR (" << species << ")";
 }
 
 }  // namespace

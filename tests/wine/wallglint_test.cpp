@@ -77,6 +77,8 @@ bool Listed(HWND w) {
     return false;
 }
 
+const COLORREF kRed = RGB(220, 30, 30);
+
 // --- mouse ------------------------------------------------------------------
 
 // The cursor is placed exactly; the buttons go through SendInput.
@@ -267,8 +269,6 @@ protected:
     std::vector<FakePlant*> fakes;
 };
 
-const COLORREF kRed = RGB(220, 30, 30);
-
 // --- registration and the list ----------------------------------------------
 
 TEST_F(WallglintTest, RegisteredServerIsListedAndTheSurfaceIsAFullScreenBottomWindow) {
@@ -377,7 +377,9 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
     const ClipCase cases[] = {
         {"part of the plant", {{120, 100, 140, 120}}, {120, 100, 140, 120}, 1},
         {"overlapping the plant's edge", {{50, 150, 130, 300}}, {100, 150, 130, 180}, 1},
-        {"three pieces", {{100, 100, 110, 110}, {130, 100, 140, 110}, {160, 100, 170, 110}}, {100, 100, 170, 110}, 3},
+        // Without a shell the surface hands over the bounds of what it
+        // painted: the display gets all of that area from it.
+        {"three pieces", {{100, 100, 110, 110}, {130, 100, 140, 110}, {160, 100, 170, 110}}, {100, 100, 170, 110}, 1},
         {"2000 pieces, more than 4096 bytes", checkerboard, {100, 100, 200, 179}, 0},
     };
     constexpr unsigned long kMostRects = (vg::kClipRegionSize - sizeof(RGNDATAHEADER)) / sizeof(RECT);
@@ -403,6 +405,8 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
             EXPECT_EQ(c.rects, rects) << c.name;
         else
             EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
+        EXPECT_EQ(kRed, ScreenPixel(120, 105)) << c.name << ": the plant stays whole";
+        EXPECT_EQ(kRed, ScreenPixel(150, 105)) << c.name << ": the plant stays whole";
     }
 }
 
@@ -476,6 +480,8 @@ TEST_F(WallglintTest, DragOfTheOpenPlantMovesItPausingTheWorker) {
     fake.Send(vg::HookOpenDialog);
     EXPECT_TRUE(WaitUntil([] { return ScreenPixel(97, 97) == RGB(0, 0, 0); }, 3000))
         << "frame around the plant being edited";
+    Settle(300);
+    EXPECT_EQ(kRed, ScreenPixel(102, 102)) << "the plant inside the frame";
     fake.ClearLog();
     DragFromTo(110, 110, 160, 150);
     ASSERT_TRUE(WaitUntil([&] { return fake.Logged("resume 13"); }, 5000));
@@ -540,6 +546,75 @@ TEST_F(WallglintTest, ServerReattachesThroughRehookWhenTheSurfaceDies) {
     EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 5000)) << "the plant is drawn again";
     Settle(300);
     EXPECT_EQ(kRed, ScreenPixel(102, 102));
+}
+
+// A stand-in shell for this process: "Progman" holding "SHELLDLL_DefView",
+// as the Windows desktop has them.
+class FakeShell {
+public:
+    FakeShell() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "Progman";
+        RegisterClassA(&wc);
+        wc.lpszClassName = "SHELLDLL_DefView";
+        RegisterClassA(&wc);
+        progman = CreateWindowA("Progman", "Program Manager", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        CreateWindowA("SHELLDLL_DefView", "", WS_CHILD, 0, 0, 10, 10, progman, nullptr, wc.hInstance, nullptr);
+    }
+    ~FakeShell() {
+        if (IsWindow(progman))
+            DestroyWindow(progman);
+        UnregisterClassA("Progman", GetModuleHandleA(nullptr));
+        UnregisterClassA("SHELLDLL_DefView", GetModuleHandleA(nullptr));
+    }
+    HWND progman = nullptr;
+};
+
+TEST_F(WallglintTest, ShellStartReattachesTheSurfaceColourKeyedAndOwnedByTheDesktop) {
+    const FakePlant& fake = StartFake();
+    ASSERT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    HWND first = SurfaceWindow();
+
+    // No shell before and none now (a DPI change): the surface stays.
+    PostMessageA(first, taskbarCreated, 0, 0);
+    Settle(500);
+    EXPECT_EQ(first, SurfaceWindow());
+
+    FakeShell shell;
+    fake.ClearLog();
+    PostMessageA(first, taskbarCreated, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SurfaceWindow() != first && IsWindow(SurfaceWindow()); }, 5000));
+    HWND second = SurfaceWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(first); }, 2000)) << "the old window goes";
+    EXPECT_EQ(shell.progman, GetWindow(second, GW_OWNER));
+    EXPECT_TRUE(GetWindowLongA(second, GWL_EXSTYLE) & WS_EX_LAYERED);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(second, &key, &alpha, &flags));
+    EXPECT_EQ(RGB(255, 0, 255), key);
+    EXPECT_TRUE(flags & LWA_COLORKEY);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Logged("refresh 9") && fake.Logged("draw"); }, 5000))
+        << "servers are asked to refresh and draw into the new window";
+    EXPECT_TRUE(Listed(fake.window));
+
+    // The same shell announced again: nothing changes.
+    PostMessageA(second, taskbarCreated, 0, 0);
+    Settle(500);
+    EXPECT_EQ(second, SurfaceWindow());
+
+    // The shell's desktop goes: a bottom-most window of its own takes over.
+    fake.ClearLog();
+    DestroyWindow(shell.progman);
+    ASSERT_TRUE(WaitUntil([&] { return SurfaceWindow() != second && IsWindow(SurfaceWindow()); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(second); }, 2000));
+    EXPECT_EQ(nullptr, GetWindow(SurfaceWindow(), GW_OWNER));
+    EXPECT_FALSE(GetWindowLongA(SurfaceWindow(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 5000));
 }
 
 // --- drag geometry ------------------------------------------------------------
