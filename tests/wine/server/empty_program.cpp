@@ -1,6 +1,10 @@
-// vg_empty_program: a hidden window and a message loop, nothing else. The
-// baseline of the server's memory figure; ends on WM_CLOSE.
+// vg_empty_program [controls]: a hidden window and a message loop, nothing
+// else; with "controls" it also initialises the common controls, as the
+// server does. The baselines of the server's memory figure.
 #include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
 
 static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CLOSE) {
@@ -10,7 +14,16 @@ static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    // Loaded by name, so that the plain program does not load the library.
+    if (std::strstr(commandLine, "controls")) {
+        using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        HMODULE comctl = LoadLibraryA("comctl32.dll");
+        FARPROC found = comctl ? GetProcAddress(comctl, "InitCommonControlsEx") : nullptr;
+        auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(found));
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+        if (init) init(&controls);
+    }
     WNDCLASSA wc = {};
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
