@@ -39,14 +39,10 @@ void CreateStartImage() {
     const int height = AtLeastOnePixel(Height(server.plantRect));
     GdiImage image = CreateColourImage(reference.Get(), width, height);
     if (!image) return;
-    GdiImage mask;
-    if (UsesPlantImages()) {
-        DrawCachedPicture(reference.Get(), image.dc, width, height);
-        mask = BuildMask(reference.Get(), image.dc, width, height);
-    } else {
-        // Undefined until ShowDrawingBanner derives it.
-        mask = CreateMonoImage(reference.Get(), width, height);
-    }
+    if (UsesPlantImages()) DrawCachedPicture(reference.Get(), image.dc, width, height);
+    // Derived even from a blank image: should the banner not come, the
+    // plant is invisible rather than a black box.
+    GdiImage mask = BuildMask(reference.Get(), image.dc, width, height);
     if (!mask) {
         DeleteImage(image);
         return;

@@ -31,6 +31,8 @@ Plant PlantOf(const std::vector<uint8_t>& bytes) {
     return p;
 }
 
+void ExpectIco(const std::vector<uint8_t>& icon);
+
 std::vector<uint8_t> Compile(const Json& source) {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -111,6 +113,7 @@ TEST(SpeciesRoundTrip, EverySpeciesOfTheRepository) {
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(CompileSpecies(source, std::string(VG_SOURCE_DIR) + "/species", &bytes, &error)) << error;
+        ExpectIco(bytes);
         ExpectRoundTrip(PlantOf(bytes));
     }
 }
@@ -202,9 +205,9 @@ TEST(SpeciesCompile, TrailingBytesFollowTheElementArray) {
     EXPECT_EQ(bytes[used + 1], 0xCD);
 }
 
-TEST(SpeciesIcon, GeneratedIconIsAnIcoOf32By32At8Bits) {
-    const std::vector<uint8_t> icon = GeneratedIcon(0x30A03000u, 0xB0602000u);
-    ASSERT_EQ(icon.size(), size_t(PlantHeader::kIconSize));
+// The icon field holds one 32 x 32 image at 8 bits per pixel, 2238 bytes.
+void ExpectIco(const std::vector<uint8_t>& icon) {
+    ASSERT_GE(icon.size(), size_t(PlantHeader::kIconSize));
     EXPECT_EQ(LoadU32(&icon[0]), 0x00010000u);  // reserved 0, type 1
     EXPECT_EQ(icon[4], 1);                       // one image
     EXPECT_EQ(icon[6], 32);
@@ -215,6 +218,12 @@ TEST(SpeciesIcon, GeneratedIconIsAnIcoOf32By32At8Bits) {
     EXPECT_EQ(LoadU32(&icon[22 + 8]), 64u);              // colour and mask rows
     EXPECT_EQ(icon[2238], 0);
     EXPECT_EQ(icon[2239], 0);
+}
+
+TEST(SpeciesIcon, GeneratedIconIsAnIcoOf32By32At8Bits) {
+    const std::vector<uint8_t> icon = GeneratedIcon(0x30A03000u, 0xB0602000u);
+    EXPECT_EQ(icon.size(), size_t(PlantHeader::kIconSize));
+    ExpectIco(icon);
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ struct DepthCase {
     int width, height;
     uint32_t bitsOffset;
 };
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.bpp << " bits"; }
 
 class CacheDepth : public ServerImagesTest, public ::testing::WithParamInterface<DepthCase> {};
 
@@ -235,6 +236,7 @@ struct LimitCase {
     const char* sizeLimit;  // ulimit -f
     bool fileLeft;
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class CacheWriteLimit : public ServerImagesTest, public ::testing::WithParamInterface<LimitCase> {};
 

@@ -114,12 +114,6 @@ std::vector<COLORREF> BannerPixels() {
 }
 
 void ServerImagesTest::SetUpTestSuite() {
-    static bool locksReady = false;
-    if (!locksReady) {
-        InitializeCriticalSection(&server.plantLock);
-        InitializeCriticalSection(&server.pairLock);
-        locksReady = true;
-    }
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string dir(exe);

@@ -134,6 +134,7 @@ struct KeptCase {
     LONG command;
     bool screenChanged;
 };
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderFrameKeeps : public RenderFrameTest, public ::testing::WithParamInterface<KeptCase> {};
 
@@ -180,6 +181,7 @@ struct EditCase {
     const char* name;
     bool ownDialog;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderFrameEdit : public RenderFrameTest, public ::testing::WithParamInterface<EditCase> {};
 

@@ -33,12 +33,14 @@ TEST_F(ServerImagesTest, StartImageIsBlankAndIgnoresCacheWithoutUsePlantImages) 
     EXPECT_EQ(BitmapSize(server.maskBitmap).cx, 50);
     EXPECT_EQ(BitmapDepth(server.maskBitmap), 1);
     for (COLORREF c : ImagePixels()) ASSERT_EQ(c, kBlack);
+    for (COLORREF c : MaskPixels()) ASSERT_EQ(c, kWhite) << "transparent until the banner";
 }
 
 struct StretchCase {
     const char* name;
     int fileWidth, fileHeight, rectWidth, rectHeight;
 };
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 
 class StartImageStretch : public ServerImagesTest,
                           public ::testing::WithParamInterface<StretchCase> {};
@@ -72,6 +74,7 @@ struct BadFileCase {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> spoil;
 };
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class StartImageBadCache : public ServerImagesTest,
                            public ::testing::WithParamInterface<BadFileCase> {};
@@ -137,6 +140,7 @@ struct GrowCase {
     RECT rect;
     RECT grown;
 };
+void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
 
 class BannerGrowth : public ServerImagesTest, public ::testing::WithParamInterface<GrowCase> {};
 
@@ -203,12 +207,14 @@ TEST_F(ServerImagesTest, BannerWithoutResourceLeavesPairAlone) {
     EXPECT_EQ(server.imageDC, image);
     EXPECT_EQ(server.maskDC, mask);
     EXPECT_EQ(Width(server.plantRect), 20);
+    for (COLORREF c : MaskPixels()) ASSERT_EQ(c, kWhite) << "nothing shows";
 }
 
 struct RescaleCase {
     const char* name;
     int width, height, newWidth, newHeight;
 };
+void PrintTo(const RescaleCase& c, std::ostream* os) { *os << c.name; }
 
 class Rescale : public ServerImagesTest, public ::testing::WithParamInterface<RescaleCase> {};
 

@@ -12,8 +12,6 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using vg::server;
     if (__argc < 4) return 2;
-    InitializeCriticalSection(&server.plantLock);
-    InitializeCriticalSection(&server.pairLock);
     server.mainWindow = CreateWindowExA(0, "STATIC", "Verdigrove", 0, 0, 0, 0, 0, nullptr,
                                         nullptr, GetModuleHandleA(nullptr), nullptr);
     lstrcpynA(server.plantPath, __argv[1], sizeof server.plantPath);
