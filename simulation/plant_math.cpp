@@ -11,7 +11,9 @@
 //    slow but never taken by the simulation, whose angles are small.
 //  - Atan reduces |x| by the breakpoints 7/16, 11/16, 19/16 and 39/16 to
 //    an argument below 7/16 and adds atan(0.5), atan(1), atan(1.5) or
-//    pi/2; Atan2 handles signs, zeros, infinities and NaN before it.
+//    pi/2. Atan2 handles signs, zeros, infinities and NaN as fdlibm does;
+//    unlike fdlibm it carries the rounding error of y/x and of pi - atan
+//    along (up to 1.5 ulp otherwise), so it stays within 1 ulp too.
 // Only + - * /, fabs and integer bit work are used; the build has
 // contraction off, so none of it turns into a fused multiply-add.
 #include "simulation/plant_math.h"
@@ -94,8 +96,8 @@ uint32_t TwoOverPiBit(int k) {
 
 // The 32 bits k .. k + 31 of 2/pi as one word, bit k the most significant.
 uint32_t TwoOverPiWord(int k) {
-    uint32_t w = 0;
     if (k >= 1 && k + 31 <= 1280 && (k - 1) % 32 == 0) return kTwoOverPi[(k - 1) / 32];
+    uint32_t w = 0;
     for (int j = 0; j < 32; j++) w = (w << 1) | TwoOverPiBit(k + j);
     return w;
 }
@@ -160,7 +162,7 @@ int ReduceLarge(double x, double& y0, double& y1) {
         p[5] &= 0x1FFFFFFFu;
     }
 
-    // Leading 106 bits of f as two exact doubles: f = (hi + lo) * 2^-189.
+    // The leading 106 bits of f as two doubles, fHi + fLo, both exact.
     int top = 5;
     while (top > 0 && p[top] == 0) top--;
     int lead = 31;

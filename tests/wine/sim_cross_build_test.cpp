@@ -67,6 +67,23 @@ std::string Difference(const std::string& what, const uint8_t* mine, const uint8
     return text;
 }
 
+// Local time in UTC for the life of the guard; TZ as it was afterwards.
+class UtcLocalTime {
+public:
+    UtcLocalTime() {
+        if (const char* old = std::getenv("TZ")) oldTz_ = old;
+        _putenv("TZ=UTC0");
+        _tzset();
+    }
+    ~UtcLocalTime() {
+        _putenv(("TZ=" + oldTz_).c_str());  // "TZ=" removes it
+        _tzset();
+    }
+
+private:
+    std::string oldTz_;
+};
+
 TEST(SimCrossBuild, GrownSpeciesEqualTheNativeBuildsByteForByte) {
     std::string dir = EnvPath("VG_SPECIES_DIR");
     if (dir.empty()) GTEST_SKIP() << "VG_SPECIES_DIR is not set";
@@ -79,9 +96,8 @@ TEST(SimCrossBuild, GrownSpeciesEqualTheNativeBuildsByteForByte) {
 
     // The native copies were grown with TZ=UTC; the day of the year comes
     // from local time, so it must be UTC here too.
-    _putenv("TZ=UTC0");
-    _tzset();
-    time_t probe = 1700000000 + 23 * 3600 + 30 * 60;  // a moment half an hour before midnight UTC
+    UtcLocalTime utcOnly;
+    time_t probe = 1700004600;  // 2023-11-14 23:30 UTC
     std::tm local{}, utc{};
     ASSERT_EQ(localtime_s(&local, &probe), 0);
     ASSERT_EQ(gmtime_s(&utc, &probe), 0);
