@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "render/image_file.h"
-#include "simulation/plant_layout.h"
 #include "server/win32/image_gdi.h"
 #include "server/win32/server_state.h"
+#include "simulation/plant_layout.h"
 
 namespace vg {
 

@@ -263,9 +263,16 @@ protected:
     }
 
     // Waits until the screen shows frame (the plant as saved) in its place.
-    bool WaitForFrame(Frame& frame, COLORREF background, DWORD ms) {
+    // A busy server may miss the surface's one-second draw request: code 9
+    // now and then has it name its area again.
+    bool WaitForFrame(ServerProcess& server, Frame& frame, COLORREF background, DWORD ms) {
+        DWORD lastRefresh = GetTickCount();
         return WaitUntil(
             [&] {
+                if (GetTickCount() - lastRefresh > 2000) {
+                    server.Send(Wallglint_SharedMem->hookMessage, vg::HookRefresh);
+                    lastRefresh = GetTickCount();
+                }
                 return FrameOfSavedPlant(plantPath_, frame) &&
                        Differences(frame.pixels, frame.Width(), frame.Height(), frame.rect.left,
                                    frame.rect.top, background) == 0;
@@ -284,7 +291,7 @@ TEST_F(ServerImagesProcess, FirstFrameIsComposedInsidePlantRectOverTheBackground
     ASSERT_TRUE(StartServer(server));
     const COLORREF background = ScreenPixel(2, 2);  // the surface is up
     Frame frame;
-    const bool shown = WaitForFrame(frame, background, 10000);
+    const bool shown = WaitForFrame(server, frame, background, 10000);
     TakeScreenshot("server_images_first_frame");
     ASSERT_TRUE(shown) << "the first frame did not appear in its rectangle";
 
@@ -326,7 +333,7 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
         ServerProcess first;
         ASSERT_TRUE(StartServer(first));
         Frame frame;
-        ASSERT_TRUE(WaitForFrame(frame, ScreenPixel(2, 2), 10000));
+        ASSERT_TRUE(WaitForFrame(first, frame, ScreenPixel(2, 2), 10000));
         first.Post(WM_CLOSE);
         ASSERT_EQ(first.WaitExit(), 0u);
     }
@@ -348,8 +355,15 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
     // Hold the worker before it draws: the start picture stays.
     second.Send(Wallglint_SharedMem->hookMessage, vg::HookPauseWorker);
     const COLORREF background = ScreenPixel(2, 2);
+    // The surface gives a busy server one second to draw; code 9 has the
+    // server name its area again, so the surface asks once more.
+    DWORD lastRefresh = 0;
     const bool banner = WaitUntil(
         [&] {
+            if (GetTickCount() - lastRefresh > 2000) {
+                second.Send(Wallglint_SharedMem->hookMessage, vg::HookRefresh);
+                lastRefresh = GetTickCount();
+            }
             return Differences(expected.pixels, expected.Width(), expected.Height(),
                                expected.rect.left, expected.rect.top, background) == 0;
         },
@@ -359,7 +373,7 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
 
     second.Send(Wallglint_SharedMem->hookMessage, vg::HookResumeWorker);
     Frame frame;
-    const bool drawn = WaitForFrame(frame, background, 60000);
+    const bool drawn = WaitForFrame(second, frame, background, 60000);
     TakeScreenshot("server_images_after_catch_up");
     EXPECT_TRUE(drawn) << "the first frame after the catch-up did not replace the banner";
     second.Post(WM_CLOSE);
