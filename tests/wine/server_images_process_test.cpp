@@ -245,6 +245,14 @@ bool StartPictureOf(const std::string& plantPath, HMODULE serverModule, StartPic
     return banner != nullptr;
 }
 
+// Full-screen surface windows, listed or not.
+int SurfaceWindows() {
+    int count = 0;
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "WallglintSurface", nullptr)) != nullptr;)
+        ++count;
+    return count;
+}
+
 class ServerImagesProcess : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -354,9 +362,22 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
     ASSERT_TRUE(StartServer(second));
     // Hold the worker before it draws: the start picture stays.
     second.Send(Wallglint_SharedMem->hookMessage, vg::HookPauseWorker);
+    // What the server holds: its mask answers code 4 exactly over the
+    // cached picture and the banner.
+    int wrong = 0;
+    for (int y = 0; y < expected.Height(); ++y) {
+        for (int x = 0; x < expected.Width(); ++x) {
+            const bool opaque = expected.pixels[size_t(y) * expected.Width() + x] != RGB(0, 0, 0);
+            const LRESULT hit = second.Send(Wallglint_SharedMem->hookMessage, vg::HookHitTest,
+                                            MAKELPARAM(expected.rect.left + x, expected.rect.top + y));
+            wrong += (hit == 1) != opaque;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "mask pixels of the start picture that do not follow it";
+
+    // What the screen shows. The surface gives a busy server one second to
+    // draw; code 9 has the server name its area again, so it asks again.
     const COLORREF background = ScreenPixel(2, 2);
-    // The surface gives a busy server one second to draw; code 9 has the
-    // server name its area again, so the surface asks once more.
     DWORD lastRefresh = 0;
     const bool banner = WaitUntil(
         [&] {
@@ -369,7 +390,10 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
         },
         10000);
     TakeScreenshot("server_images_cached_with_banner");
-    EXPECT_TRUE(banner) << "the cached picture with the banner is not on the screen";
+    EXPECT_TRUE(banner) << "the cached picture with the banner is not on the screen ("
+                        << Differences(expected.pixels, expected.Width(), expected.Height(),
+                                       expected.rect.left, expected.rect.top, background)
+                        << " pixels differ; " << SurfaceWindows() << " surface windows)";
 
     second.Send(Wallglint_SharedMem->hookMessage, vg::HookResumeWorker);
     Frame frame;
