@@ -107,4 +107,11 @@ int SavePlantFile(const char* path, const Plant& plant) {
     return ReplacePlantFile(path, h, blockSize, plant.elements.data(), size_t(arraySize));
 }
 
+std::vector<uint8_t> PlantFileBytes(const Plant& plant) {
+    std::vector<uint8_t> bytes(plant.header);
+    size_t n = size_t(ElementCount(plant)) * ElementSize(plant);
+    bytes.insert(bytes.end(), plant.elements.begin(), plant.elements.begin() + n);
+    return bytes;
+}
+
 }  // namespace vg

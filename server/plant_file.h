@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "simulation/plant.h"
 
@@ -24,6 +25,9 @@ int SavePlantFile(const char* path, const Plant& plant);
 // The loader's steps after the file is open: reads, allocates and validates.
 // Same codes as LoadPlantFile apart from 1.
 int ReadPlant(PlantFileReader& file, Plant& plant, std::string* reason = nullptr);
+
+// The bytes a save writes: the header block, then elementCount records.
+std::vector<uint8_t> PlantFileBytes(const Plant& plant);
 
 // Checks a plant already in memory (header and elements as on disk).
 // Returns 0, 2 for the header and tables, or 6 for the element records.

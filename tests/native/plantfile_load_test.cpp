@@ -21,14 +21,7 @@
 namespace vg {
 namespace {
 
-std::vector<uint8_t> FileBytes(const Plant& p) {
-    std::vector<uint8_t> bytes(p.header);
-    size_t n = size_t(ElementCount(p)) * ElementSize(p);
-    bytes.insert(bytes.end(), p.elements.begin(), p.elements.begin() + n);
-    return bytes;
-}
-
-std::vector<uint8_t> SampleFile() { return FileBytes(BuildSamplePlant().plant); }
+std::vector<uint8_t> SampleFile() { return PlantFileBytes(BuildSamplePlant().plant); }
 
 int ReadBytes(const std::vector<uint8_t>& bytes, Plant& plant, std::string* reason = nullptr) {
     MemoryPlantReader in(bytes.data(), bytes.size());
@@ -45,7 +38,7 @@ TEST(PlantLoad, SampleFileLoadsWithOneSpareZeroRecord) {
     ASSERT_EQ(p.elements.size(), size_t(count + 1) * size);
     EXPECT_TRUE(std::equal(p.header.begin(), p.header.end(), bytes.begin()));
     for (size_t k = size_t(count) * size; k < p.elements.size(); k++) ASSERT_EQ(p.elements[k], 0) << k;
-    EXPECT_EQ(FileBytes(p).size(), bytes.size());
+    EXPECT_EQ(PlantFileBytes(p).size(), bytes.size());
 }
 
 TEST(PlantLoad, CapacityInTheFileIsReplacedByTheCount) {
@@ -215,7 +208,7 @@ TEST_F(PlantFileOnDisk, RootAloneLoadsAndSavesAsBlockAndOneRecord) {
     Set(HeaderBytes(p), PlantHeader::elementCount, 1u);
     Set(ElementAt(p, 0), ElementRecord::childCount, 0u);
     Set(ElementAt(p, 0), ElementRecord::ruleCount(0), int8_t(0));
-    Write(FileBytes(p));
+    Write(PlantFileBytes(p));
     Plant loaded;
     std::string reason;
     ASSERT_EQ(LoadPlantFile(path_.c_str(), loaded, &reason), 0) << reason;

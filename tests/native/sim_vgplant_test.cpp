@@ -2,6 +2,8 @@
 // from the test seedling.
 #include <gtest/gtest.h>
 
+#include "server/plant_file.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,13 +21,6 @@ const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "sim_vgplant_" + name; }
 
 // The plant as the saver writes it: header block, then elementCount records.
-std::vector<uint8_t> FileBytes(const Plant& plant) {
-    std::vector<uint8_t> bytes = plant.header;
-    bytes.insert(bytes.end(), plant.elements.begin(),
-                 plant.elements.begin() + size_t(ElementCount(plant)) * ElementSize(plant));
-    return bytes;
-}
-
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -59,7 +54,7 @@ Plant YoungPlant() {
 
 TEST(VgplantGrowTest, SameInputAndSeedGiveIdenticalBytes) {
     std::string in = TempPath("in.plt"), a = TempPath("a.plt"), b = TempPath("b.plt"), c = TempPath("c.plt");
-    WriteFile(in, FileBytes(YoungPlant()));
+    WriteFile(in, PlantFileBytes(YoungPlant()));
     ASSERT_EQ(RunVgplant("grow '" + in + "' --ticks 1500 --seed 4242 -o '" + a + "'"), 0);
     ASSERT_EQ(RunVgplant("grow '" + in + "' --seed 4242 -o '" + b + "' --ticks 1500"), 0);
     ASSERT_EQ(RunVgplant("grow '" + in + "' --ticks 1500 --seed 4243 -o '" + c + "'"), 0);
@@ -73,7 +68,7 @@ TEST(VgplantGrowTest, SameInputAndSeedGiveIdenticalBytes) {
 TEST(VgplantGrowTest, MatchesOneAdvanceWithTheRawSeedAsState) {
     std::string in = TempPath("in2.plt"), out = TempPath("out2.plt");
     Plant plant = YoungPlant();
-    WriteFile(in, FileBytes(plant));
+    WriteFile(in, PlantFileBytes(plant));
     ASSERT_EQ(RunVgplant("grow '" + in + "' --ticks 900 --seed 0x9e3779b9 -o '" + out + "'"), 0);
 
     // As loaded: the array holds exactly elementCount records, the
@@ -87,7 +82,7 @@ TEST(VgplantGrowTest, MatchesOneAdvanceWithTheRawSeedAsState) {
     setenv("TZ", "UTC0", 1);
     tzset();
     advancePlant(expected, 900);
-    EXPECT_EQ(ReadFile(out), FileBytes(expected));
+    EXPECT_EQ(ReadFile(out), PlantFileBytes(expected));
 }
 
 // The shipped species, compiled by vgplant and grown for a week twice.
@@ -140,7 +135,7 @@ TEST(VgplantGrowTest, MissingInputFailsWithoutWriting) {
 TEST(VgplantInfoTest, PrintsNameCountsAgeAndHealthAsTheInfoTab) {
     std::string path = TempPath("info.plt");
     Plant plant = YoungPlant();  // 2000 ticks of 60 s: 33 hours
-    WriteFile(path, FileBytes(plant));
+    WriteFile(path, PlantFileBytes(plant));
     std::string output;
     ASSERT_EQ(RunVgplant("info '" + path + "'", &output), 0);
     char health[32];

@@ -16,13 +16,6 @@
 namespace vg {
 namespace {
 
-std::vector<uint8_t> FileBytes(const Plant& p) {
-    std::vector<uint8_t> bytes(p.header);
-    size_t n = size_t(ElementCount(p)) * ElementSize(p);
-    bytes.insert(bytes.end(), p.elements.begin(), p.elements.begin() + n);
-    return bytes;
-}
-
 Plant PlantOf(const std::vector<uint8_t>& bytes) {
     Plant p;
     uint32_t block = Get(bytes.data(), PlantHeader::blockSize);
@@ -43,7 +36,7 @@ std::vector<uint8_t> Compile(const Json& source) {
 void ExpectRoundTrip(const Plant& plant) {
     std::string reason;
     ASSERT_EQ(ValidatePlant(plant, &reason), 0) << reason;
-    const std::vector<uint8_t> original = FileBytes(plant);
+    const std::vector<uint8_t> original = PlantFileBytes(plant);
     // Through text, as vgplant dump prints it.
     const Json source = Json::parse(DumpPlant(plant).dump(1));
     const std::vector<uint8_t> again = Compile(source);

@@ -16,13 +16,6 @@
 namespace vg {
 namespace {
 
-std::vector<uint8_t> FileBytes(const Plant& p) {
-    std::vector<uint8_t> bytes(p.header);
-    size_t n = size_t(ElementCount(p)) * ElementSize(p);
-    bytes.insert(bytes.end(), p.elements.begin(), p.elements.begin() + n);
-    return bytes;
-}
-
 class PlantFileWin32 : public testing::Test {
 protected:
     void SetUp() override {
@@ -91,7 +84,7 @@ TEST_F(PlantFileWin32, MissingFileIsCodeOne) {
 }
 
 TEST_F(PlantFileWin32, FileHeldWithoutSharingForThreeSecondsStillLoads) {
-    Write(FileBytes(BuildSamplePlant().plant));
+    Write(PlantFileBytes(BuildSamplePlant().plant));
     Holder holder{CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), 3000};
     ASSERT_NE(holder.file, INVALID_HANDLE_VALUE);
     ASSERT_FALSE(OpenableForSharedReading(path_)) << "the holder must keep others out";
@@ -105,7 +98,7 @@ TEST_F(PlantFileWin32, FileHeldWithoutSharingForThreeSecondsStillLoads) {
 }
 
 TEST_F(PlantFileWin32, FileHeldLongerThanTwentyAttemptsIsCodeOne) {
-    Write(FileBytes(BuildSamplePlant().plant));
+    Write(PlantFileBytes(BuildSamplePlant().plant));
     Holder holder{CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), 12000};
     ASSERT_NE(holder.file, INVALID_HANDLE_VALUE);
     HANDLE thread = CreateThread(nullptr, 0, HoldThenClose, &holder, 0, nullptr);
@@ -116,7 +109,7 @@ TEST_F(PlantFileWin32, FileHeldLongerThanTwentyAttemptsIsCodeOne) {
 }
 
 TEST_F(PlantFileWin32, SharedReaderDoesNotBlockTheLoader) {
-    Write(FileBytes(BuildSamplePlant().plant));
+    Write(PlantFileBytes(BuildSamplePlant().plant));
     HANDLE reader = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     Plant p;
@@ -125,7 +118,7 @@ TEST_F(PlantFileWin32, SharedReaderDoesNotBlockTheLoader) {
 }
 
 TEST_F(PlantFileWin32, ReadOnlyFileIsSavedAndLosesTheFlag) {
-    Write(FileBytes(BuildSamplePlant().plant));
+    Write(PlantFileBytes(BuildSamplePlant().plant));
     Plant p;
     ASSERT_EQ(LoadPlantFile(path_.c_str(), p), 0);
     ASSERT_TRUE(SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -138,7 +131,7 @@ TEST_F(PlantFileWin32, ReadOnlyFileIsSavedAndLosesTheFlag) {
 }
 
 TEST_F(PlantFileWin32, LengthAfterSaveIsBlockPlusRecords) {
-    std::vector<uint8_t> bytes = FileBytes(BuildSamplePlant().plant);
+    std::vector<uint8_t> bytes = PlantFileBytes(BuildSamplePlant().plant);
     bytes.resize(bytes.size() + 3000, 0x33);  // longer before the save
     Write(bytes);
     Plant p;
@@ -155,7 +148,7 @@ TEST_F(PlantFileWin32, RootAloneLoadsAndSaves) {
     Set(HeaderBytes(s.plant), PlantHeader::elementCount, 1u);
     Set(ElementAt(s.plant, 0), ElementRecord::childCount, 0u);
     Set(ElementAt(s.plant, 0), ElementRecord::ruleCount(0), int8_t(0));
-    Write(FileBytes(s.plant));
+    Write(PlantFileBytes(s.plant));
     Plant p;
     std::string reason;
     ASSERT_EQ(LoadPlantFile(path_.c_str(), p, &reason), 0) << reason;
@@ -164,7 +157,7 @@ TEST_F(PlantFileWin32, RootAloneLoadsAndSaves) {
 }
 
 TEST_F(PlantFileWin32, SaveWhileTheFileIsHeldKeepsTheOldFile) {
-    const std::vector<uint8_t> bytes = FileBytes(BuildSamplePlant().plant);
+    const std::vector<uint8_t> bytes = PlantFileBytes(BuildSamplePlant().plant);
     Write(bytes);
     Plant p;
     ASSERT_EQ(LoadPlantFile(path_.c_str(), p), 0);
@@ -202,7 +195,7 @@ TEST_F(PlantFileWin32, BrokenFilesGiveTheirCodes) {
          }},
     };
     for (const BrokenCase& c : cases) {
-        std::vector<uint8_t> bytes = FileBytes(BuildSamplePlant().plant);
+        std::vector<uint8_t> bytes = PlantFileBytes(BuildSamplePlant().plant);
         c.breakIt(bytes);
         Write(bytes);
         Plant p;

@@ -689,16 +689,7 @@ void Compiler::WriteHeader() {
     WriteFields(block_, 0, h, HeaderFields(), "header",
                 {"blockSize", "elementSize", "maxMeshFaces", "maxMeshVertices", "elementCapacity", "flags",
                  "plantName", "careTips", "potLabel", "saucerLabel", "colorSlots"});
-    const struct {
-        const char* key;
-        uint32_t at, size;
-    } texts[] = {
-        {"plantName", PlantHeader::plantName, PlantHeader::plantNameSize},
-        {"careTips", PlantHeader::careTips, PlantHeader::careTipsSize},
-        {"potLabel", PlantHeader::potLabel, PlantHeader::potLabelSize},
-        {"saucerLabel", PlantHeader::saucerLabel, PlantHeader::saucerLabelSize},
-    };
-    for (const auto& t : texts) {
+    for (const HeaderText& t : kHeaderTexts) {
         const Json* v = Member(h, t.key);
         if (!v) continue;
         const std::string path = std::string("header.") + t.key;

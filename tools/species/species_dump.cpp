@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "server/plant_file.h"
 #include "server/plant_validate.h"
 #include "tools/species/species_format.h"
 
@@ -392,16 +393,7 @@ Json Dumper::Header() {
     h.update(Fields(b_, 0, HeaderFields()));
     h["flags"] = Get(b_, PlantHeader::flags);
     Claim(PlantHeader::flags.offset, 4);
-    const struct {
-        const char* key;
-        uint32_t at, size;
-    } texts[] = {
-        {"plantName", PlantHeader::plantName, PlantHeader::plantNameSize},
-        {"careTips", PlantHeader::careTips, PlantHeader::careTipsSize},
-        {"potLabel", PlantHeader::potLabel, PlantHeader::potLabelSize},
-        {"saucerLabel", PlantHeader::saucerLabel, PlantHeader::saucerLabelSize},
-    };
-    for (const auto& t : texts) {
+    for (const HeaderText& t : kHeaderTexts) {
         size_t n = strnlen(reinterpret_cast<const char*>(b_ + t.at), t.size);
         Claim(t.at, n + 1);
         h[t.key] = BytesToUtf8(b_ + t.at, n);
@@ -450,8 +442,7 @@ Json Dumper::Elements() {
 }
 
 Json Dumper::Raw() {
-    std::vector<uint8_t> file(plant_.header.begin(), plant_.header.end());
-    file.insert(file.end(), plant_.elements.begin(), plant_.elements.begin() + size_t(count_) * elementSize_);
+    const std::vector<uint8_t> file = PlantFileBytes(plant_);
     Json chunks = Json::array();
     size_t i = 0;
     while (i < file.size()) {

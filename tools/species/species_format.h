@@ -63,6 +63,18 @@ FieldList KindFields();       // the fixed part; rules separately
 FieldList RuleFields();
 FieldList ElementFields();    // the fixed part; ruleCounts separately
 
+// The texts of the header, each zero-terminated inside its field.
+struct HeaderText {
+    const char* key;
+    uint32_t at, size;
+};
+constexpr HeaderText kHeaderTexts[] = {
+    {"plantName", PlantHeader::plantName, PlantHeader::plantNameSize},
+    {"careTips", PlantHeader::careTips, PlantHeader::careTipsSize},
+    {"potLabel", PlantHeader::potLabel, PlantHeader::potLabelSize},
+    {"saucerLabel", PlantHeader::saucerLabel, PlantHeader::saucerLabelSize},
+};
+
 // Bytes each field type occupies, and the bytes of it that carry a value
 // (a CurveRef's padding is not written).
 uint32_t FieldSize(FieldType type);
