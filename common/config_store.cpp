@@ -112,4 +112,20 @@ void ReadStartPlantsWith(const StorePrimitives& os, uint8_t list[kStartPlantsSiz
     for (uint32_t slot = 0; slot < kStartSlots; ++slot) list[slot * kStartSlotSize + kStartSlotSize - 1] = 0;
 }
 
+// The public routines: the logic above over this platform's primitives.
+namespace {
+const StorePrimitives kPlatform = {ReadInstallRecord, ReadLogonUserName, PathExists,
+                                   CreateDirectoryWithRetry, ReadFileBytes, WriteFileBytes};
+}  // namespace
+
+int InitDataDirectories() { return InitDataDirectoriesWith(kPlatform); }
+int CreateDirectoryPath(char* path) { return CreateDirectoryPathWith(kPlatform, path); }
+int32_t ConfigRead(const char* name, int index, void* buffer, int32_t size, int scope) {
+    return ConfigReadWith(kPlatform, name, index, buffer, size, scope);
+}
+int32_t ConfigWrite(const char* name, int index, const void* buffer, int32_t size, int scope) {
+    return ConfigWriteWith(kPlatform, name, index, buffer, size, scope);
+}
+void ReadStartPlants(uint8_t list[kStartPlantsSize]) { ReadStartPlantsWith(kPlatform, list); }
+
 }  // namespace vg

@@ -1,7 +1,6 @@
 // The configuration store's logic over the platform's primitives. The
-// platform halves (common/win32/, common/posix/) hand their primitives in
-// and define the public routines of config_store.h as one-line calls of
-// these; tests hand in fakes.
+// public routines of config_store.h call these with the primitives of the
+// platform half (common/win32/, common/posix/); tests hand in fakes.
 #pragma once
 
 #include <cstdint>

@@ -127,10 +127,10 @@ void FrameBuilder::Place() {
         return;
     }
     double ppu = pixelsPerUnit_;
-    rect_.left = x0 + Trunc(ppu * e.minY) - 1;
-    rect_.top = y0 - Trunc(ppu * e.maxZ) - 1;
-    rect_.right = x0 + Trunc(ppu * e.maxY) + 1;
-    rect_.bottom = y0 - Trunc(ppu * e.minZ) + 1;
+    rect_.left = SaturatedSum(int64_t(x0) + Trunc(ppu * e.minY) - 1);
+    rect_.top = SaturatedSum(int64_t(y0) - Trunc(ppu * e.maxZ) - 1);
+    rect_.right = SaturatedSum(int64_t(x0) + Trunc(ppu * e.maxY) + 1);
+    rect_.bottom = SaturatedSum(int64_t(y0) - Trunc(ppu * e.minZ) + 1);
 }
 
 bool FrameBuilder::Draw(Canvas& canvas, KeepGoing keepGoing) {

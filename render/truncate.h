@@ -15,4 +15,11 @@ inline int32_t Trunc(double v) {
     return int32_t(v);
 }
 
+// Sums of pixel coordinates, saturated to the int32 range.
+inline int32_t SaturatedSum(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
 }  // namespace vg

@@ -53,7 +53,9 @@ inline double EvaluateCurveTable(const uint8_t* header, int32_t table, double di
     double xhi = LoadF64(pts + 16 * size_t(hi));
     double yhi = LoadF64(pts + 16 * size_t(hi) + 8);
     double slope = xlo == xhi ? 0.0 : (yhi - ylo) / (xhi - xlo);
-    return factor * (ylo + (u - xlo) * slope);
+    double rise = (u - xlo) * slope;
+    if (rise != rise && slope == 0.0) rise = 0.0;  // flat part, input beyond any number
+    return factor * (ylo + rise);
 }
 
 inline double evaluateCurve(const Plant& plant, CurveRef ref, double x) {

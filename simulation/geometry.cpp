@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "simulation/curves.h"
+#include "simulation/plant_math.h"
 #include "simulation/vec3.h"
 
 namespace vg {
@@ -34,12 +35,12 @@ Polar Decompose(Vec3 v, Vec3 f2, Vec3 f0, Vec3 f1) {
     double a = Project(v, f2);
     double b = Project(v, f0);
     double c = Project(v, f1);
-    return Polar{c, std::atan2(std::sqrt(a * a + b * b), c), std::atan2(b, a)};
+    return Polar{c, Atan2(std::sqrt(a * a + b * b), c), Atan2(b, a)};
 }
 
 Vec3 Recompose(Vec3 f2, Vec3 f0, Vec3 f1, double theta, double phi, double c) {
-    return Add(Add(Scale(f2, std::sin(theta) * std::cos(phi)),
-                   Scale(f0, std::sin(theta) * std::sin(phi))),
+    return Add(Add(Scale(f2, Sin(theta) * Cos(phi)),
+                   Scale(f0, Sin(theta) * Sin(phi))),
                Scale(f1, c));
 }
 

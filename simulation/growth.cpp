@@ -8,6 +8,7 @@
 #include "simulation/curves.h"
 #include "simulation/geometry.h"
 #include "simulation/plant_elements.h"
+#include "simulation/plant_math.h"
 #include "simulation/vec3.h"
 
 namespace vg {
@@ -116,9 +117,9 @@ bool CreateChild(Plant& plant, uint32_t i, uint32_t j, const uint8_t* rule,
 
     // Direction in the frame of A, polar angle from its z axis.
     const uint8_t* a = ElementAt(plant, uint32_t(refs.direction));
-    Vec3 dir = Add(Add(Scale(Axis(a, 0), std::cos(beta) * std::sin(alpha)),
-                       Scale(Axis(a, 1), std::sin(beta) * std::sin(alpha))),
-                   Scale(Axis(a, 2), std::cos(alpha)));
+    Vec3 dir = Add(Add(Scale(Axis(a, 0), Cos(beta) * Sin(alpha)),
+                       Scale(Axis(a, 1), Sin(beta) * Sin(alpha))),
+                   Scale(Axis(a, 2), Cos(alpha)));
 
     // Side: across B's z axis, else across the line from B to the base.
     const uint8_t* b = ElementAt(plant, uint32_t(refs.side));
@@ -137,7 +138,7 @@ bool CreateChild(Plant& plant, uint32_t i, uint32_t j, const uint8_t* rule,
 
     // Roll: gamma 0 makes the normal the side vector.
     double turn = gamma + 1.570796326795;
-    Vec3 up = Add(Scale(w, std::cos(turn)), Scale(side, std::sin(turn)));
+    Vec3 up = Add(Scale(w, Cos(turn)), Scale(side, Sin(turn)));
 
     const uint8_t* r = ElementAt(plant, uint32_t(refs.frame));
     double upLength = Length(up);

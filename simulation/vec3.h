@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "simulation/plant_math.h"
+
 namespace vg {
 
 struct Vec3 {
@@ -40,8 +42,8 @@ inline Vec3 ToWorld(Vec3 v, Vec3 X, Vec3 Y, Vec3 Z) {
 
 // (r cos(phi) sin(theta), r sin(phi) sin(theta), r cos(theta))
 inline Vec3 Spherical(double r, double theta, double phi) {
-    return Vec3{r * std::cos(phi) * std::sin(theta), r * std::sin(phi) * std::sin(theta),
-                r * std::cos(theta)};
+    return Vec3{r * Cos(phi) * Sin(theta), r * Sin(phi) * Sin(theta),
+                r * Cos(theta)};
 }
 
 // (a . b) / |a|: the component along b of a's unit vector, b being a unit vector.

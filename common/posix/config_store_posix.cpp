@@ -76,19 +76,4 @@ int CreateDirectoryWithRetry(const char* path) {
     return (errno == EEXIST && stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? 0 : 1;
 }
 
-namespace {
-const StorePrimitives kPlatform = {ReadInstallRecord, ReadLogonUserName, PathExists,
-                                   CreateDirectoryWithRetry, ReadFileBytes, WriteFileBytes};
-}  // namespace
-
-int InitDataDirectories() { return InitDataDirectoriesWith(kPlatform); }
-int CreateDirectoryPath(char* path) { return CreateDirectoryPathWith(kPlatform, path); }
-int32_t ConfigRead(const char* name, int index, void* buffer, int32_t size, int scope) {
-    return ConfigReadWith(kPlatform, name, index, buffer, size, scope);
-}
-int32_t ConfigWrite(const char* name, int index, const void* buffer, int32_t size, int scope) {
-    return ConfigWriteWith(kPlatform, name, index, buffer, size, scope);
-}
-void ReadStartPlants(uint8_t list[kStartPlantsSize]) { ReadStartPlantsWith(kPlatform, list); }
-
 }  // namespace vg

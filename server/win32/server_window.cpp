@@ -152,6 +152,7 @@ LRESULT OnHookOpenDialog() {
         shared->editAspect = double(r.bottom - r.top) / double(r.right - r.left);
     }
     server.plantDialog = OpenPlantDialog(server.mainWindow);
+    if (!server.plantDialog) NoteDialogClosed();  // no dialog: nothing is being edited
     return 0;
 }
 

@@ -304,7 +304,7 @@ TEST(DeterminismTest, SameSeedAndTicksGiveTheSameBytes) {
     EXPECT_NE(GrowSeedling(12346, 3000), first);
     // Recorded from this implementation: a change here means plant files
     // grow differently than before.
-    EXPECT_EQ(first, 9012255673511460683ull) << first;
+    EXPECT_EQ(first, 13278929065810110261ull) << first;
 }
 
 TEST(DeterminismTest, OneAdvanceOfNTicksEqualsNAdvancesOfOne) {

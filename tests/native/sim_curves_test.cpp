@@ -84,6 +84,16 @@ TEST(CurveTest, TableWithoutPointsYieldsZero) {
     EXPECT_EQ(evaluateCurve(plant, CurveRef{table, 1, 1}, 3), 0.0);
 }
 
+TEST(CurveTest, FlatPartsStayFiniteForInfiniteInputs) {
+    PlantBuilder b;
+    int32_t table = b.AddCurveTable({{0, 2}, {10, 4}});
+    Plant plant = b.Build();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(evaluateCurve(plant, CurveRef{table, 1, 1}, inf), 4.0);
+    EXPECT_EQ(evaluateCurve(plant, CurveRef{table, 1, 1}, -inf), 2.0);
+    EXPECT_EQ(evaluateCurve(plant, CurveRef{table, 1e-320, 1}, 1e300), 4.0);
+}
+
 // --- random draws ----------------------------------------------------------------
 
 TEST(RandomTest, GeneratorFollowsItsRecurrence) {

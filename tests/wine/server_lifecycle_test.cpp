@@ -113,6 +113,27 @@ TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
     for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[i], seen[i - 1] + 1) << "at " << i;
 }
 
+TEST_F(ServerLifecycle, SixtySecondTicksComeEverySixtyTimerMessages) {
+    Run(PlantSpec{});  // 60-second ticks; its own timer adds a message a second
+    uint32_t ticks = TickCount(Stored());
+    MarkWriteTime(path);
+    for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
+    PumpFor(500);
+    EXPECT_FALSE(SavedSinceMark(path)) << "no tick after 30 timer messages";
+    for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
+    EXPECT_TRUE(WaitSaved(3000)) << "one tick after 60";
+    EXPECT_EQ(TickCount(Stored()), ticks + 1);
+}
+
+TEST_F(ServerLifecycle, TimerRehooksWhenTheDesktopWindowIsGone) {
+    Run(PlantSpec{});
+    EXPECT_EQ(bench.log->rehookCalls, 0);
+    HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    bench.shared->desktopWindow = uint32_t(uintptr_t(gone));
+    EXPECT_TRUE(WaitUntil([&] { return bench.log->rehookCalls > 0; }, 3000));
+}
+
 TEST_F(ServerLifecycle, PausedWorkerSimulatesNothingUntilResumed) {
     PlantSpec spec;
     spec.tickSeconds = 1;

@@ -364,7 +364,7 @@ struct ClipCase {
     const char* name;
     std::vector<RECT> areas;   // updated together
     RECT box;                  // what the clip regions the server gets cover
-    unsigned long rects;       // their rectangles, or 0: fewer than the areas
+    unsigned long rects;       // rectangles of each region, or 0: fewer than the areas in all
 };
 
 // The surface may paint the areas in more than one go; what the server is
@@ -398,13 +398,11 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
             UnionRect(&covered, &covered, &d.box);
             rects += d.rects;
             EXPECT_LE(d.rects, kMostRects) << c.name;
+            if (c.rects) EXPECT_EQ(c.rects, d.rects) << c.name;
         }
         EXPECT_TRUE(EqualRect(&c.box, &covered)) << c.name << ": covered " << covered.left << " " << covered.top
                                                  << " " << covered.right << " " << covered.bottom;
-        if (c.rects)
-            EXPECT_EQ(c.rects, rects) << c.name;
-        else
-            EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
+        if (!c.rects) EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
         EXPECT_EQ(kRed, ScreenPixel(120, 105)) << c.name << ": the plant stays whole";
         EXPECT_EQ(kRed, ScreenPixel(150, 105)) << c.name << ": the plant stays whole";
     }

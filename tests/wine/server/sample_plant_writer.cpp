@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     uint8_t* h = plant.header.data();
     vg::Set(h, vg::PlantHeader::clock, int32_t(time(nullptr)));
     vg::Set(h, vg::PlantHeader::pixelScaleFactor, 0.2);
+    vg::Set(h, vg::PlantHeader::tickSeconds, 600u);  // it branches fast: slow it down
     vg::Set(h, vg::PlantHeader::anchorX, 0.5);
     vg::Set(h, vg::PlantHeader::anchorY, 0.7);
     int code = vg::SavePlantFile(argv[1], plant);
