@@ -260,6 +260,11 @@ protected:
         folder_ = data.empty() ? FreshFolder("images") : data + "\\server_images";
         ASSERT_TRUE(FreshDirectory(folder_));
         plantPath_ = folder_ + "\\LEAF.PLT";
+        // A surface window that no listed server keeps (left by an earlier
+        // test) may lie over the one our server draws into.
+        WaitUntil([] { return SurfaceWindows() == 0; }, 15000);
+        if (SurfaceWindows() != 0)
+            GTEST_SKIP() << SurfaceWindows() << " surface windows of earlier tests are still up";
         ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
         ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
     }
