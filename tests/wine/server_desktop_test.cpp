@@ -28,7 +28,7 @@ TEST(ServerDesktop, RegistersDrawsOnTheSurfaceAndLeavesAtTheEnd) {
     WallglintShared* shared = Wallglint_SharedMem;
     ASSERT_NE(shared, nullptr) << "the hook library is loaded in this process";
     std::string path = FreshFolder("desktop") + "\\DESKTOP.PLT";
-    ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(PlantSpec{})));
+    ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(PlantRecipe{})));
     MarkWriteTime(path);
 
     ServerProcess server;

@@ -47,8 +47,8 @@ std::vector<COLORREF> ScreenPixels(const RECT& r) {
 class ServerHooks : public ServerFixture {
 protected:
     // A drawn plant, settled: the first frames are in.
-    void RunDrawn(PlantSpec spec = PlantSpec{}) {
-        Run(MakeDrawnPlant(spec));
+    void RunDrawn(PlantRecipe recipe = PlantRecipe{}) {
+        Run(MakeDrawnPlant(recipe));
         PumpFor(1500);
         rect = PlantRect();
     }
@@ -159,12 +159,12 @@ TEST_F(ServerHooks, HitTestAnswersOneOnThePlantAndZeroBesideIt) {
 }
 
 TEST_F(ServerHooks, QueryLimitAnswersTheFourLimitsInPixels) {
-    PlantSpec spec;
-    spec.minWidth = 0.1;
-    spec.maxWidth = 0.55;
-    spec.minHeight = 0.2;
-    spec.maxHeight = 0.9;
-    Run(spec);
+    PlantRecipe recipe;
+    recipe.minWidth = 0.1;
+    recipe.maxWidth = 0.55;
+    recipe.minHeight = 0.2;
+    recipe.maxHeight = 0.9;
+    Run(recipe);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     struct Case {
         LPARAM which;
@@ -176,7 +176,7 @@ TEST_F(ServerHooks, QueryLimitAnswersTheFourLimitsInPixels) {
 
 TEST_F(ServerHooks, QueryPlantFileAnswersZeroForItsOwnPathInAnyLetterCase) {
     folder = FreshFolder("Mixed Case");
-    Run(PlantSpec{}, "Fern.Plt");
+    Run(PlantRecipe{}, "Fern.Plt");
     std::string upper = path, lower = path;
     for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
     for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
@@ -229,10 +229,10 @@ TEST_F(ServerHooks, ApplyRectOfTheSameHeightOnlyMovesThePlant) {
 }
 
 TEST_F(ServerHooks, ApplyRectOfAnotherHeightScalesThePlantAndRedrawsIt) {
-    PlantSpec spec;
-    spec.maxHeight = 1.0;
-    spec.maxWidth = 1.0;
-    RunDrawn(spec);
+    PlantRecipe recipe;
+    recipe.maxHeight = 1.0;
+    recipe.maxWidth = 1.0;
+    RunDrawn(recipe);
     double scale = HeaderDouble(Stored(), PlantHeader::sizeScale);
     MarkWriteTime(path);
     LONG h = rect.bottom - rect.top;
@@ -258,11 +258,11 @@ TEST_F(ServerHooks, ApplyRectWithoutAreaIsIgnored) {
 }
 
 TEST_F(ServerHooks, ResetPlacementOfADoubledPlantHalvesAndCentresIt) {
-    PlantSpec spec;
-    spec.sizeScale = 2.0;
-    spec.maxHeight = 1.0;
-    spec.maxWidth = 1.0;
-    RunDrawn(spec);
+    PlantRecipe recipe;
+    recipe.sizeScale = 2.0;
+    recipe.maxHeight = 1.0;
+    recipe.maxWidth = 1.0;
+    RunDrawn(recipe);
     ASSERT_DOUBLE_EQ(HeaderDouble(Stored(), PlantHeader::sizeScale), 2.0) << "not clamped";
     int w = (rect.right - rect.left) / 2, h = (rect.bottom - rect.top) / 2;
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -314,9 +314,9 @@ TEST_F(ServerHooks, DialogOpensOnceAndClosesWithItsNotice) {
 }
 
 TEST_F(ServerHooks, TicksRefreshAnOpenDialogOncePerCycle) {
-    PlantSpec spec;
-    spec.tickSeconds = 1;
-    RunDrawn(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    RunDrawn(recipe);
     server.Hook(bench, HookOpenDialog);
     HWND dialog = FindProcessWindow(server.Id(), "Test Plant", 5000);
     ASSERT_NE(dialog, nullptr);
@@ -330,9 +330,9 @@ TEST_F(ServerHooks, TicksRefreshAnOpenDialogOncePerCycle) {
 }
 
 TEST_F(ServerHooks, ScreenModeChangeWithoutFollowingDrawsNothingUntilItReturns) {
-    PlantSpec spec;
-    spec.tickSeconds = 1;
-    RunDrawn(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    RunDrawn(recipe);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int depth = 32;
     {

@@ -17,7 +17,7 @@ int32_t Clock(const Plant& p) { return Get(p.header.data(), PlantHeader::clock);
 class ServerLifecycle : public ServerFixture {};
 
 TEST_F(ServerLifecycle, RegistersItsHiddenWindowWithThePlantPath) {
-    Run(PlantSpec{}, "FERN.PLT");
+    Run(PlantRecipe{}, "FERN.PLT");
     char cls[64] = {}, title[64] = {};
     GetClassNameA(server.window, cls, sizeof cls);
     GetWindowTextA(server.window, title, sizeof title);
@@ -35,7 +35,7 @@ TEST_F(ServerLifecycle, RegistersItsHiddenWindowWithThePlantPath) {
 TEST_F(ServerLifecycle, RefusedRegistrationEndsWithCode1AndNoBox) {
     bench.log->refuseRegister = 1;
     path = folder + "\\TEST.PLT";
-    ASSERT_TRUE(WritePlant(path, MakePlant(PlantSpec{})));
+    ASSERT_TRUE(WritePlant(path, MakePlant(PlantRecipe{})));
     ASSERT_TRUE(server.Start(path));
     EXPECT_EQ(server.WaitExit(), 1u);
     EXPECT_EQ(bench.log->registerCalls, 1);
@@ -44,12 +44,12 @@ TEST_F(ServerLifecycle, RefusedRegistrationEndsWithCode1AndNoBox) {
 
 TEST_F(ServerLifecycle, PathWithBlanksIsTakenWhole) {
     folder = FreshFolder("with blanks");
-    Run(PlantSpec{}, "My Fern.PLT");
+    Run(PlantRecipe{}, "My Fern.PLT");
     EXPECT_EQ(std::string(bench.log->registeredPath), path);
 }
 
 TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownTheClockAtNowAndThePicture) {
-    Run(PlantSpec{});
+    Run(PlantRecipe{});
     int32_t before = int32_t(time(nullptr));
     EXPECT_EQ(Close(), 0u);
     Plant stored = Stored();
@@ -64,7 +64,7 @@ TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownTheClockAtNowAndThePicture) {
 }
 
 TEST_F(ServerLifecycle, SavesWhileRunningNeverCarryCleanShutdown) {
-    Run(PlantSpec{60, CleanShutdown | GrowWhileOff});
+    Run(PlantRecipe{60, CleanShutdown | GrowWhileOff});
     EXPECT_FALSE(Flags(Stored()) & CleanShutdown);
 }
 
@@ -79,11 +79,11 @@ class ServerCatchUp : public ServerFixture, public ::testing::WithParamInterface
 
 TEST_P(ServerCatchUp, SimulatesTheMissedTicksInTheFirstCycle) {
     const CatchUpCase& c = GetParam();
-    PlantSpec spec;
-    spec.tickSeconds = 60;
-    spec.flags = c.flags;
-    spec.clock = int32_t(time(nullptr)) + c.clockOffset;
-    Run(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 60;
+    recipe.flags = c.flags;
+    recipe.clock = int32_t(time(nullptr)) + c.clockOffset;
+    Run(recipe);
     EXPECT_EQ(TickCount(Stored()), c.ticks);
 }
 
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CatchUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
-    PlantSpec spec;
-    spec.tickSeconds = 1;
-    Run(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    Run(recipe);
     std::vector<uint32_t> seen;
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 5500) {
@@ -114,7 +114,7 @@ TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
 }
 
 TEST_F(ServerLifecycle, SixtySecondTicksComeEverySixtyTimerMessages) {
-    Run(PlantSpec{});  // 60-second ticks; its own timer adds a message a second
+    Run(PlantRecipe{});  // 60-second ticks; its own timer adds a message a second
     uint32_t ticks = TickCount(Stored());
     MarkWriteTime(path);
     for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
@@ -126,7 +126,7 @@ TEST_F(ServerLifecycle, SixtySecondTicksComeEverySixtyTimerMessages) {
 }
 
 TEST_F(ServerLifecycle, TimerRehooksWhenTheDesktopWindowIsGone) {
-    Run(PlantSpec{});
+    Run(PlantRecipe{});
     EXPECT_EQ(bench.log->rehookCalls, 0);
     HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
@@ -135,9 +135,9 @@ TEST_F(ServerLifecycle, TimerRehooksWhenTheDesktopWindowIsGone) {
 }
 
 TEST_F(ServerLifecycle, PausedWorkerSimulatesNothingUntilResumed) {
-    PlantSpec spec;
-    spec.tickSeconds = 1;
-    Run(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    Run(recipe);
     ASSERT_TRUE(WaitSaved(3000));
     server.Hook(bench, HookPauseWorker);
     PumpFor(300);
@@ -152,14 +152,14 @@ TEST_F(ServerLifecycle, PausedWorkerSimulatesNothingUntilResumed) {
 }
 
 TEST_F(ServerLifecycle, CloseReleasesAPausedWorker) {
-    Run(PlantSpec{});
+    Run(PlantRecipe{});
     server.Hook(bench, HookPauseWorker);
     EXPECT_EQ(Close(), 0u);
     EXPECT_TRUE(Flags(Stored()) & CleanShutdown);
 }
 
 TEST_F(ServerLifecycle, QueryEndSessionShutsDownAtOnceAndTheLoopEndsLater) {
-    Run(PlantSpec{});
+    Run(PlantRecipe{});
     EXPECT_EQ(server.Send(WM_QUERYENDSESSION), 1);
     EXPECT_TRUE(Flags(Stored()) & CleanShutdown);
     EXPECT_EQ(bench.log->unregisterCalls, 0) << "Windows is ending";
@@ -170,10 +170,10 @@ TEST_F(ServerLifecycle, QueryEndSessionShutsDownAtOnceAndTheLoopEndsLater) {
 // A plant with a header of some megabytes takes a while to write; a kill at any
 // moment of it must leave a file that loads.
 TEST_F(ServerLifecycle, KillDuringSavesAlwaysLeavesAPlantThatLoads) {
-    PlantSpec spec;
-    spec.tickSeconds = 1;
-    spec.padding = 2 << 20;
-    Plant big = MakePlant(spec);
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    recipe.padding = 2 << 20;
+    Plant big = MakePlant(recipe);
     std::string reason;
     ASSERT_EQ(ValidatePlant(big, &reason), 0) << reason;
     Run(big);

@@ -115,30 +115,30 @@ HookBench::~HookBench() {
 
 // --- plant fixtures ---------------------------------------------------------------
 
-void ApplySpec(vg::Plant& plant, const PlantSpec& spec) {
+void ApplySpec(vg::Plant& plant, const PlantRecipe& recipe) {
     using namespace vg;
     uint8_t* h = plant.header.data();
     double sw = 1024, sh = 768;
-    Set(h, PlantHeader::pixelScaleFactor, spec.pixelScaleFactor);
-    Set(h, PlantHeader::sizeScale, spec.sizeScale);
-    Set(h, PlantHeader::anchorX, (spec.place.left + spec.place.right) / 2 / sw);
-    Set(h, PlantHeader::anchorY, spec.place.bottom / sh);
-    Set(h, PlantHeader::clock, spec.clock ? spec.clock : int32_t(time(nullptr)));
-    Set(h, PlantHeader::tickSeconds, spec.tickSeconds);
-    Set(h, PlantHeader::flags, spec.flags);
-    Set(h, PlantHeader::placeLeft, spec.place.left / sw);
-    Set(h, PlantHeader::placeTop, spec.place.top / sh);
-    Set(h, PlantHeader::placeRight, spec.place.right / sw);
-    Set(h, PlantHeader::placeBottom, spec.place.bottom / sh);
-    Set(h, PlantHeader::minWidth, spec.minWidth);
-    Set(h, PlantHeader::maxWidth, spec.maxWidth);
-    Set(h, PlantHeader::minHeight, spec.minHeight);
-    Set(h, PlantHeader::maxHeight, spec.maxHeight);
+    Set(h, PlantHeader::pixelScaleFactor, recipe.pixelScaleFactor);
+    Set(h, PlantHeader::sizeScale, recipe.sizeScale);
+    Set(h, PlantHeader::anchorX, (recipe.place.left + recipe.place.right) / 2 / sw);
+    Set(h, PlantHeader::anchorY, recipe.place.bottom / sh);
+    Set(h, PlantHeader::clock, recipe.clock ? recipe.clock : int32_t(time(nullptr)));
+    Set(h, PlantHeader::tickSeconds, recipe.tickSeconds);
+    Set(h, PlantHeader::flags, recipe.flags);
+    Set(h, PlantHeader::placeLeft, recipe.place.left / sw);
+    Set(h, PlantHeader::placeTop, recipe.place.top / sh);
+    Set(h, PlantHeader::placeRight, recipe.place.right / sw);
+    Set(h, PlantHeader::placeBottom, recipe.place.bottom / sh);
+    Set(h, PlantHeader::minWidth, recipe.minWidth);
+    Set(h, PlantHeader::maxWidth, recipe.maxWidth);
+    Set(h, PlantHeader::minHeight, recipe.minHeight);
+    Set(h, PlantHeader::maxHeight, recipe.maxHeight);
     std::snprintf(reinterpret_cast<char*>(h + PlantHeader::plantName), PlantHeader::plantNameSize,
                   "Test Plant");
 }
 
-vg::Plant MakePlant(const PlantSpec& spec) {
+vg::Plant MakePlant(const PlantRecipe& recipe) {
     using namespace vg;
     PlantBuilder b;
     CurveRef flat = b.Constant(0.0);
@@ -161,7 +161,7 @@ vg::Plant MakePlant(const PlantSpec& spec) {
                               PlantHeader::growthByTemperature, PlantHeader::growthByLight,
                               PlantHeader::waterContentByLevel, PlantHeader::nutrientContentByLevel})
         Set(h, f, flat);
-    if (spec.padding) b.Allocate(spec.padding);
+    if (recipe.padding) b.Allocate(recipe.padding);
     uint32_t root = b.AddElement(-1);
     Set(b.Element(root), ElementRecord::kind, kind);
     Set(b.Element(root), ElementRecord::axisX, Vec3{1, 0, 0});
@@ -175,13 +175,13 @@ vg::Plant MakePlant(const PlantSpec& spec) {
     Set(h, PlantHeader::fertilizerLevel, 1.0);
 
     vg::Plant plant = b.Build();
-    ApplySpec(plant, spec);
+    ApplySpec(plant, recipe);
     return plant;
 }
 
-vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor) {
+vg::Plant MakeDrawnPlant(const PlantRecipe& recipe, double pixelScaleFactor) {
     vg::Plant plant = vg::BuildSamplePlant().plant;
-    PlantSpec drawn = spec;
+    PlantRecipe drawn = recipe;
     drawn.pixelScaleFactor = pixelScaleFactor;
     ApplySpec(plant, drawn);
     return plant;
@@ -345,8 +345,8 @@ bool SavedSinceMark(const std::string& path) {
     return st.wYear != 2001;
 }
 
-void ServerFixture::Run(const PlantSpec& spec, const std::string& fileName) {
-    Run(MakePlant(spec), fileName);
+void ServerFixture::Run(const PlantRecipe& recipe, const std::string& fileName) {
+    Run(MakePlant(recipe), fileName);
 }
 
 void ServerFixture::Run(const vg::Plant& plant, const std::string& fileName) {

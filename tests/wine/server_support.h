@@ -52,7 +52,7 @@ private:
 };
 
 // A small plant the loader accepts: a root of one kind, curves everywhere.
-struct PlantSpec {
+struct PlantRecipe {
     uint32_t tickSeconds = 60;
     uint32_t flags = 0;
     int32_t clock = 0;  // 0: now
@@ -62,11 +62,11 @@ struct PlantSpec {
     uint32_t padding = 0;  // bytes of unused table room, for a slow save
     double minWidth = 0.05, maxWidth = 0.5, minHeight = 0.1, maxHeight = 0.75;
 };
-vg::Plant MakePlant(const PlantSpec& spec);
-void ApplySpec(vg::Plant& plant, const PlantSpec& spec);
+vg::Plant MakePlant(const PlantRecipe& recipe);
+void ApplySpec(vg::Plant& plant, const PlantRecipe& recipe);
 // The sample plant of the species tools (it draws a stem and leaves),
-// with the spec's clock, flags, placement and limits.
-vg::Plant MakeDrawnPlant(const PlantSpec& spec, double pixelScaleFactor = 0.2);
+// with the recipe's clock, flags, placement and limits.
+vg::Plant MakeDrawnPlant(const PlantRecipe& recipe, double pixelScaleFactor = 0.2);
 bool WritePlant(const std::string& path, const vg::Plant& plant);
 // Reads header and records as stored; false when the file is not whole.
 bool ReadPlant(const std::string& path, vg::Plant& plant);
@@ -104,7 +104,7 @@ bool SavedSinceMark(const std::string& path);
 class ServerFixture : public ::testing::Test {
 protected:
     // Writes the plant, starts its server and waits for its first save.
-    void Run(const PlantSpec& spec, const std::string& fileName = "TEST.PLT");
+    void Run(const PlantRecipe& recipe, const std::string& fileName = "TEST.PLT");
     void Run(const vg::Plant& plant, const std::string& fileName = "TEST.PLT");
     // Waits for the next save after the mark, then marks again.
     bool WaitSaved(DWORD ms = 10000);
