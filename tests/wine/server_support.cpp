@@ -81,11 +81,11 @@ long HookBench::dialogClosedNotices = 0;
 
 HookBench::HookBench() {
     dialogClosedNotices = 0;
-    shared = MapByName<vg::WallglintShared>(vg::kWallglintSharedName, vg::kWallglintSharedSize,
+    shared = MapByName<vg::WallglintShared>(vg::kFakeSharedName, vg::kWallglintSharedSize,
                                             &sharedMapping);
     log = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &logMapping);
     if (shared) {
-        // A hook library loaded into this process may have set the message.
+        // A stand-in library loaded by an earlier server may have set the message.
         uint32_t message = shared->hookMessage;
         ZeroMemory(shared, sizeof *shared);
         shared->hookMessage = message ? message : RegisterWindowMessageA("VgServerTestHookMessage");

@@ -7,6 +7,9 @@
 namespace vg {
 
 constexpr const char* kFakeHookLogName = "VgServerTestHookLog";
+// The stand-in library's shared section: a name of its own, so that a real
+// hook library loaded in the test process (and its surface) is left alone.
+constexpr const char* kFakeSharedName = "VgServerTestSharedMEM";
 
 struct FakeHookLog {
     volatile long refuseRegister;  // set by the test: Register answers false

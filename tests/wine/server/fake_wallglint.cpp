@@ -27,7 +27,7 @@ T* MapByName(const char* name, DWORD size, bool* created) {
 void Attach() {
     bool created = false;
     Wallglint_SharedMem =
-        MapByName<vg::WallglintShared>(vg::kWallglintSharedName, vg::kWallglintSharedSize, &created);
+        MapByName<vg::WallglintShared>(vg::kFakeSharedName, vg::kWallglintSharedSize, &created);
     if (Wallglint_SharedMem && created)
         Wallglint_SharedMem->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
     hookLog = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &created);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     HANDLE m1 = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                   vg::kWallglintSharedSize, vg::kWallglintSharedName);
+                                   vg::kWallglintSharedSize, vg::kFakeSharedName);
     HANDLE m2 = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                    sizeof(vg::FakeHookLog), vg::kFakeHookLogName);
     auto* shared = static_cast<vg::WallglintShared*>(MapViewOfFile(m1, FILE_MAP_ALL_ACCESS, 0, 0, 0));
