@@ -20,6 +20,7 @@
 #include "simulation/plant.h"
 #include "simulation/plant_layout.h"
 #include "simulation/plant_math.h"
+#include "tests/plant_math_sweep.h"
 #include "tests/wine/support/wine_support.h"
 
 namespace vg {
@@ -132,45 +133,9 @@ TEST(SimCrossBuild, GrownSpeciesEqualTheNativeBuildsByteForByte) {
     }
 }
 
-// As in tests/native/sim_math_test.cpp: a fixed set of arguments from
-// integers alone, half angles of 2^-30 to 16, half any finite double.
-uint64_t SplitMix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-double SampleArgument(uint64_t& state, int i) {
-    uint64_t r = SplitMix(state);
-    if (i % 2 == 0) r = (r & 0x800FFFFFFFFFFFFFull) | (uint64_t(1023 - 30 + (r >> 52) % 35) << 52);
-    if (((r >> 52) & 0x7FF) == 0x7FF) r ^= 0x0010000000000000ull;  // no inf or NaN
-    double x;
-    std::memcpy(&x, &r, sizeof x);
-    return x;
-}
-
-uint64_t HashOfResults(int count) {
-    uint64_t state = 2026, h = 14695981039346656037ull;
-    auto mix = [&h](double v) {
-        uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        for (int k = 0; k < 8; k++) h = (h ^ ((b >> (8 * k)) & 0xFF)) * 1099511628211ull;
-    };
-    for (int i = 0; i < count; i++) {
-        double x = SampleArgument(state, i);
-        double y = SampleArgument(state, i);
-        mix(Sin(x));
-        mix(Cos(x));
-        mix(Atan(x));
-        mix(Atan2(y, x));
-    }
-    return h;
-}
-
 TEST(SimCrossBuild, TrigonometryGivesTheNativeBuildsBits) {
     // The value the native test PlantMath.ResultsOverAFixedArgumentSetHashAsRecorded pins.
-    EXPECT_EQ(HashOfResults(200000), 16648702137619430366ull) << HashOfResults(200000);
+    EXPECT_EQ(sweep::HashOfResults(sweep::kArguments), sweep::kRecordedHash);
 }
 
 }  // namespace
