@@ -135,17 +135,18 @@ void HslToRgb(Hsl c, double& r, double& g, double& b) {
 uint32_t mixColors(const Plant& plant, double stage, int32_t ramp1, int32_t p1, int32_t ramp2,
                    int32_t p2, int32_t ramp3, double shift) {
     RampBytes c1 = rampColor(plant, ramp1, stage);
-    int32_t w1 = p1 > c1.weight ? p1 : c1.weight;
-    int32_t w2 = (100 - w1) * p2 / 100;
-    int32_t w3 = 100 - w1 - w2;
+    // Weights from the mix grid may be far above 100: the integer products
+    // are taken exactly, in 64 bits.
+    int64_t w1 = p1 > c1.weight ? p1 : c1.weight;
+    int64_t w2 = (100 - w1) * p2 / 100;
+    int64_t w3 = 100 - w1 - w2;
     RampBytes c2 = rampColor(plant, ramp2, stage);
     RampBytes c3 = rampColor(plant, ramp3, stage);
+    auto part = [](uint8_t channel, int64_t weight) { return double(channel * weight) * 0.01; };
 
-    double red = double(c1.red * w1) * 0.01 + double(c2.red * w2) * 0.01 + double(c3.red * w3) * 0.01;
-    double green =
-        double(c1.green * w1) * 0.01 + double(c2.green * w2) * 0.01 + double(c3.green * w3) * 0.01;
-    double blue =
-        double(c1.blue * w1) * 0.01 + double(c2.blue * w2) * 0.01 + double(c3.blue * w3) * 0.01;
+    double red = part(c1.red, w1) + part(c2.red, w2) + part(c3.red, w3);
+    double green = part(c1.green, w1) + part(c2.green, w2) + part(c3.green, w3);
+    double blue = part(c1.blue, w1) + part(c2.blue, w2) + part(c3.blue, w3);
 
     Hsl c = RgbToHsl(red, green, blue);
     c.l = c.l + shift;

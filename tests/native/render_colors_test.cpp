@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         // (125, 45, 70) from 50/25/25 of (200, 40, 90), (100, 100, 100) and
         // black; the round trip through HSL loses a little of the green.
         MixCase{"HueKeptThroughTheRoundTrip", Entry(0, 200, 40, 90), 50, 50, 0, Rgb(125, 44, 70)},
-        MixCase{"YellowAsTheFormulasGiveIt", Entry(0, 255, 255, 0), 100, 0, 0, Rgb(254, 255, 10)}),
+        MixCase{"YellowAsTheFormulasGiveIt", Entry(0, 255, 255, 0), 100, 0, 0, Rgb(254, 255, 10)},
+        // A grid weight of 2^24 - 1: w2 = -42781898, and 100 * w2 does not fit
+        // 32 bits. Taken exactly, the sum is far below 0: the floor.
+        MixCase{"GridWeightsFarAbove100AreTakenExactly", Entry(0, 100, 100, 100), 16777215, 255, 0,
+                Rgb(10, 10, 10)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hsl, StandardConversions) {
