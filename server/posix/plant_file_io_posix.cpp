@@ -68,7 +68,7 @@ int ReplacePlantFile(const char* path, const uint8_t* first, size_t firstSize, c
     TemporaryPlantPath(path, temp, sizeof temp);
     int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return 1;
-    // Both writes are attempted, as the saver always did.
+    // Both writes are attempted even when the first fails.
     bool ok = WriteAll(fd, first, firstSize);
     ok = WriteAll(fd, second, secondSize) && ok;
     ok = fsync(fd) == 0 && ok;

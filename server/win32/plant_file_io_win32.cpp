@@ -83,7 +83,7 @@ int ReplacePlantFile(const char* path, const uint8_t* first, size_t firstSize, c
     HANDLE h = CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return 1;
-    // Both writes are attempted, as the saver always did.
+    // Both writes are attempted even when the first fails.
     bool ok = WriteAll(h, first, firstSize);
     ok = WriteAll(h, second, secondSize) && ok;
     ok = FlushFileBuffers(h) && ok;

@@ -19,10 +19,7 @@ int SaveServerPlant() {
     if (server.plant.header.size() < PlantHeader::kFixedSize) return 1;
     uint8_t* h = HeaderBytes(server.plant);
     if (width > 0 && height > 0) {
-        Set(h, PlantHeader::placeLeft, rect.left / width);
-        Set(h, PlantHeader::placeTop, rect.top / height);
-        Set(h, PlantHeader::placeRight, rect.right / width);
-        Set(h, PlantHeader::placeBottom, rect.bottom / height);
+        StorePlacement(h, rect, width, height);
     }
     return SavePlantFile(server.plantPath, server.plant);
 }

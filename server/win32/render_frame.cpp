@@ -8,6 +8,7 @@
 #include "render/frame.h"
 #include "render/win32/gdi_canvas.h"
 #include "server/win32/image_gdi.h"
+#include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
 
 namespace vg {
@@ -40,10 +41,13 @@ static bool DeriveMask(GdiImage& image, GdiImage& mask, int width, int height) {
     return mask.dc != before;
 }
 
-static void HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
+// Installs the new pair, unless the screen mode changed meanwhile (the
+// display-change handler updates the screen fields under the same lock).
+static bool HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
     RECT dirty;
     {
         PairLock lock;
+        if (!DisplayMatchesStart()) return false;
         const RECT old = server.plantRect;
         InstallPair(image, mask);
         UnionRect(&dirty, &old, &rect);
@@ -51,15 +55,13 @@ static void HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
         WallglintShared* shared = Wallglint_SharedMem;
         if (shared != nullptr &&
             shared->editingServer == uint32_t(reinterpret_cast<uintptr_t>(server.mainWindow))) {
-            shared->editRect[0] = rect.left;
-            shared->editRect[1] = rect.top;
-            shared->editRect[2] = rect.right;
-            shared->editRect[3] = rect.bottom;
-            shared->editAspect = double(rect.bottom - rect.top) / double(rect.right - rect.left);
+            SetSharedEditRect(rect);
+            SetSharedEditAspect(rect);
         }
     }
     Wallglint_Update(&dirty);
     server.redrawPending = false;
+    return true;
 }
 
 void RenderFrame() {
@@ -89,12 +91,10 @@ void RenderFrame() {
             return;
         }
     }
-    if (!DeriveMask(image, mask, width, height) || !DisplayMatchesStart()) {
+    if (!DeriveMask(image, mask, width, height) || !HandOver(image, mask, rect)) {
         DeleteImage(image);
         DeleteImage(mask);
-        return;
     }
-    HandOver(image, mask, rect);
 }
 
 }  // namespace vg

@@ -47,6 +47,15 @@ void ResumeWorker();
 // Placement fractions from plantRect and the screen size, then the save.
 int SaveServerPlant();
 
+// The rectangle the header's placement fractions give on a screen of
+// width x height pixels (truncated), and the fractions of a rectangle.
+RECT PlantRectFromPlacement(const uint8_t* header, double width, double height);
+void StorePlacement(uint8_t* header, const RECT& r, double width, double height);
+// The hook library's copy of the edited plant: editRect, and editAspect
+// (height / width).
+void SetSharedEditRect(const RECT& r);
+void SetSharedEditAspect(const RECT& r);
+
 // Placeholder of the plant dialog until the real one exists: a small
 // modeless dialog that closes on OK or Cancel and reports code 34.
 HWND OpenPlantDialog(HWND owner);

@@ -30,15 +30,6 @@ RECT SharedEditRect() {
     return r;
 }
 
-void SetSharedEditRect(const RECT& r) {
-    if (WallglintShared* shared = Shared()) {
-        shared->editRect[0] = r.left;
-        shared->editRect[1] = r.top;
-        shared->editRect[2] = r.right;
-        shared->editRect[3] = r.bottom;
-    }
-}
-
 double HeaderValue(Field<double> field) {
     return Get(HeaderBytes(server.plant), field);
 }
@@ -149,7 +140,7 @@ LRESULT OnHookOpenDialog() {
     if (WallglintShared* shared = Shared()) {
         shared->editingServer = uint32_t(uintptr_t(server.mainWindow));
         SetSharedEditRect(r);
-        shared->editAspect = double(r.bottom - r.top) / double(r.right - r.left);
+        SetSharedEditAspect(r);
     }
     server.plantDialog = OpenPlantDialog(server.mainWindow);
     if (!server.plantDialog) NoteDialogClosed();  // no dialog: nothing is being edited
@@ -241,15 +232,9 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
     {
         PlantLock lock;
         uint8_t* h = HeaderBytes(server.plant);
-        Set(h, PlantHeader::placeLeft, old.left / sw);
-        Set(h, PlantHeader::placeTop, old.top / sh);
-        Set(h, PlantHeader::placeRight, old.right / sw);
-        Set(h, PlantHeader::placeBottom, old.bottom / sh);
+        StorePlacement(h, old, sw, sh);
         server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
-        next.left = LONG(sw * Get(h, PlantHeader::placeLeft));
-        next.top = LONG(sh * Get(h, PlantHeader::placeTop));
-        next.right = LONG(sw * Get(h, PlantHeader::placeRight));
-        next.bottom = LONG(sh * Get(h, PlantHeader::placeBottom));
+        next = PlantRectFromPlacement(h, sw, sh);
     }
     RECT refresh;
     UnionRect(&refresh, &old, &next);

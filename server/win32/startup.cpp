@@ -63,10 +63,7 @@ void PlacePlant() {
     const uint8_t* h = HeaderBytes(server.plant);
     double sw = server.screenWidth, sh = server.screenHeight;
     server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
-    server.plantRect.left = LONG(sw * Get(h, PlantHeader::placeLeft));
-    server.plantRect.top = LONG(sh * Get(h, PlantHeader::placeTop));
-    server.plantRect.right = LONG(sw * Get(h, PlantHeader::placeRight));
-    server.plantRect.bottom = LONG(sh * Get(h, PlantHeader::placeBottom));
+    server.plantRect = PlantRectFromPlacement(h, sw, sh);
 }
 
 HFONT CreateDialogFont() {

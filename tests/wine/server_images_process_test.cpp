@@ -278,7 +278,9 @@ protected:
     // Waits until the screen shows frame (the plant as saved) in its place.
     // A busy server may miss the surface's one-second draw request: code 9
     // now and then has it name its area again.
-    bool WaitForFrame(ServerProcess& server, Frame& frame, COLORREF background, DWORD ms) {
+    // The background is read again at every look: a surface that has just
+    // started may not have painted its corner yet.
+    bool WaitForFrame(ServerProcess& server, Frame& frame, COLORREF& background, DWORD ms) {
         DWORD lastRefresh = GetTickCount();
         return WaitUntil(
             [&] {
@@ -286,6 +288,7 @@ protected:
                     server.Send(Wallglint_SharedMem->hookMessage, vg::HookRefresh);
                     lastRefresh = GetTickCount();
                 }
+                background = ScreenPixel(2, 2);
                 return FrameOfSavedPlant(plantPath_, frame) &&
                        Differences(frame.pixels, frame.Width(), frame.Height(), frame.rect.left,
                                    frame.rect.top, background) == 0;
@@ -302,7 +305,7 @@ TEST_F(ServerImagesProcess, FirstFrameIsComposedInsidePlantRectOverTheBackground
     ASSERT_TRUE(WritePlant(plantPath_, LeafOnRoot(vg::UsePlantImages | vg::WelcomeShown, now, 60)));
     ServerProcess server;
     ASSERT_TRUE(StartServer(server));
-    const COLORREF background = ScreenPixel(2, 2);  // the surface is up
+    COLORREF background = ScreenPixel(2, 2);
     Frame frame;
     const bool shown = WaitForFrame(server, frame, background, 10000);
     TakeScreenshot("server_images_first_frame");
@@ -346,7 +349,8 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
         ServerProcess first;
         ASSERT_TRUE(StartServer(first));
         Frame frame;
-        ASSERT_TRUE(WaitForFrame(first, frame, ScreenPixel(2, 2), 10000));
+        COLORREF firstBackground = ScreenPixel(2, 2);
+        ASSERT_TRUE(WaitForFrame(first, frame, firstBackground, 10000));
         first.Post(WM_CLOSE);
         ASSERT_EQ(first.WaitExit(), 0u);
     }
@@ -382,7 +386,7 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
 
     // What the screen shows. The surface gives a busy server one second to
     // draw; code 9 has the server name its area again, so it asks again.
-    const COLORREF background = ScreenPixel(2, 2);
+    COLORREF background = ScreenPixel(2, 2);
     DWORD lastRefresh = 0;
     const bool banner = WaitUntil(
         [&] {
@@ -390,6 +394,7 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
                 second.Send(Wallglint_SharedMem->hookMessage, vg::HookRefresh);
                 lastRefresh = GetTickCount();
             }
+            background = ScreenPixel(2, 2);
             return Differences(expected.pixels, expected.Width(), expected.Height(),
                                expected.rect.left, expected.rect.top, background) == 0;
         },
