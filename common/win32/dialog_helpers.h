@@ -1,0 +1,22 @@
+// Helpers every dialog of both programs uses: the bold font for group boxes
+// and the default button, and the help launcher for "Verdigrove.htm".
+#pragma once
+
+#include <windows.h>
+
+namespace vg {
+
+// Gives `font` to every descendant "Button" of `dialog` that is a group box
+// or the dialog's default push button. Other windows keep their font.
+void ApplyBoldFont(HWND dialog, HFONT font);
+
+enum class HelpPath { Quoted, Short };
+
+// Opens <installDir>\Verdigrove.htm in the program associated with it, at
+// `anchor` (may be null) when that browser takes a fragment on a file path.
+// HelpPath::Short passes the short 8.3 form of the path when there is no
+// anchor (the control panel); Quoted passes it in double quotes (the
+// server). Returns false when nothing could be started.
+bool OpenHelp(const char* anchor, HelpPath form);
+
+}  // namespace vg
