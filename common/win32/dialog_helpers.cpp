@@ -51,7 +51,7 @@ bool OpenHelp(const char* anchor, HelpPath form) {
                           (std::strstr(browser, "iexplore.exe") || std::strstr(browser, "opera.exe"));
     if (fragment) {
         std::snprintf(parameter, sizeof parameter, "\"%s#%s\"", file, anchor);
-    } else if (form == HelpPath::Short && !(anchor && anchor[0])) {
+    } else if (form == HelpPath::Short) {
         if (GetShortPathNameA(file, parameter, sizeof parameter) == 0 ||
             std::strlen(parameter) >= sizeof parameter)
             std::snprintf(parameter, sizeof parameter, "\"%s\"", file);
