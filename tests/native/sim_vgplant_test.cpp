@@ -132,9 +132,11 @@ TEST(VgplantGrowTest, MissingInputFailsWithoutWriting) {
     EXPECT_TRUE(ReadFile(out).empty());
 }
 
-TEST(VgplantInfoTest, PrintsNameCountsAgeAndHealthAsTheInfoTab) {
+TEST(VgplantInfoTest, PrintsNameCountsAgeHealthAndLevelsAsTheInfoTab) {
     std::string path = TempPath("info.plt");
     Plant plant = YoungPlant();  // 2000 ticks of 60 s: 33 hours
+    Set(HeaderBytes(plant), PlantHeader::waterLevel, 0.426);
+    Set(HeaderBytes(plant), PlantHeader::fertilizerLevel, 0.25);
     WriteFile(path, PlantFileBytes(plant));
     std::string output;
     ASSERT_EQ(RunVgplant("info '" + path + "'", &output), 0);
@@ -144,7 +146,9 @@ TEST(VgplantInfoTest, PrintsNameCountsAgeAndHealthAsTheInfoTab) {
                       "elements: " + std::to_string(ElementCount(plant)) + "\n"
                       "ticks: 2000\n"
                       "age: 1 day, 9 hours\n"
-                      "health: " + health + "\n");
+                      "health: " + health + "\n"
+                      "water: 0.43\n"
+                      "fertilizer: 0.25\n");
 }
 
 }  // namespace

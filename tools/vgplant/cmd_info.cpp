@@ -1,5 +1,6 @@
-// vgplant info: the plant's name, element count, tick count, and its age
-// and health as the Info tab shows them, one "key: value" line each.
+// vgplant info: the plant's name, element count, tick count, its age and
+// health as the Info tab shows them, and its water and fertilizer levels,
+// one "key: value" line each.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,5 +33,7 @@ int vg::CmdInfo(int argc, char** argv) {
     std::printf("ticks: %u\n", ticks);
     std::printf("age: %s\n", FormatPlantAge(ticks, Get(h, PlantHeader::tickSeconds)).c_str());
     std::printf("health: %s\n", FormatPlantHealth(plantHealth(plant)).c_str());
+    std::printf("water: %.2f\n", Get(h, PlantHeader::waterLevel));
+    std::printf("fertilizer: %.2f\n", Get(h, PlantHeader::fertilizerLevel));
     return 0;
 }

@@ -1,19 +1,65 @@
-// vg_stop_servers: ends every plant server listed in the hook library's
-// shared section the way the control panel does (WM_CLOSE), and waits up
-// to 20 seconds for them to save and exit. Used by the main job at Ctrl-C.
+// vg_stop_servers: ends Verdigrove the way a user does. Given the data
+// folder, it first asks a running control panel (its dialog's handle is in
+// "(DFC)Running.dcf") to quit, which closes every plant; then it ends every
+// plant server still listed in the hook library's shared section with
+// WM_CLOSE, as the control panel does, and waits up to 20 seconds for them
+// to save and exit. Used by the main job when it ends.
+//
+//   vg_stop_servers [DATA-FOLDER]
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/wallglint_shared.h"
 
-int main() {
+namespace {
+
+constexpr WPARAM kQuitCommand = 7;
+
+// The running control panel's dialog, or null.
+HWND RunningControlPanel(const char* dataFolder) {
+    char path[MAX_PATH];
+    if (std::snprintf(path, sizeof path, "%s\\(DFC)Running.dcf", dataFolder) >= int(sizeof path))
+        return nullptr;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    uint32_t handle = 0;
+    DWORD read = 0;
+    BOOL ok = ReadFile(file, &handle, sizeof handle, &read, nullptr);
+    CloseHandle(file);
+    if (!ok || read != sizeof handle || handle == 0) return nullptr;
+    HWND dialog = HWND(uintptr_t(handle));
+    char className[16] = {};
+    // The control panel's main window is a dialog of the standard class.
+    if (!IsWindow(dialog) || !GetClassNameA(dialog, className, sizeof className)) return nullptr;
+    return lstrcmpA(className, "#32770") == 0 ? dialog : nullptr;
+}
+
+bool QuitControlPanel(const char* dataFolder) {
+    HWND dialog = RunningControlPanel(dataFolder);
+    if (!dialog) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    HANDLE process = pid ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr;
+    PostMessageA(dialog, WM_COMMAND, kQuitCommand, 0);
+    DWORD result = process ? WaitForSingleObject(process, 40000) : WAIT_FAILED;
+    if (process) CloseHandle(process);
+    std::printf("vg_stop_servers: the control panel %s\n",
+                result == WAIT_OBJECT_0 ? "quit" : "did not quit in time");
+    return result == WAIT_OBJECT_0;
+}
+
+int CloseListedServers() {
     HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, vg::kWallglintSharedName);
     if (!mapping) return 0;  // no hook library, no servers
     auto* shared = static_cast<const vg::WallglintShared*>(
         MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, vg::kWallglintSharedSize));
-    if (!shared) return 1;
-
+    if (!shared) {
+        CloseHandle(mapping);
+        return 1;
+    }
     HANDLE processes[vg::kMaxServers];
     DWORD count = 0;
     int32_t listed = shared->serverCount;
@@ -31,4 +77,15 @@ int main() {
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
     return result == WAIT_TIMEOUT ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fputs("usage: vg_stop_servers [DATA-FOLDER]\n", stderr);
+        return 2;
+    }
+    if (argc == 2) QuitControlPanel(argv[1]);
+    return CloseListedServers();
 }
