@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"grow", vg::CmdGrow, "grow IN.PLT --ticks N --seed S -o OUT.PLT"},
     {"info", vg::CmdInfo, "info PLANT.PLT"},
     {"render", vg::CmdRender, "render PLANT.PLT --screen WxH --png OUT.png [--background RRGGBB] [--drawlist OUT.json]"},
+    {"timelapse", vg::CmdTimelapse, "timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]"},
 };
 
 int Usage() {
