@@ -3,7 +3,8 @@
 // with the plant's age and health. Until --neglect-from the plant is cared
 // for as a user would (watered to its ideal level every day, fertilized
 // every week); from that day on nobody waters or feeds it and the
-// Automatic Care System is off. One line per frame goes to stdout.
+// Automatic Care System is off. One line per frame goes to stdout; --save
+// keeps the plant as it is after the last frame.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -33,11 +34,13 @@ namespace {
 
 const char kUsage[] =
     "usage: vgplant timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]\n"
-    "         [--seed S] [--screen WxH] [--columns N] [--background RRGGBB]\n";
+    "         [--seed S] [--screen WxH] [--columns N] [--background RRGGBB] [--save GROWN.PLT]\n"
+    "  --save writes the plant as it is after the last frame\n";
 
 struct TimelapseArgs {
     const char* plant = nullptr;
     const char* png = nullptr;
+    const char* save = nullptr;
     double days = -1;
     double everyHours = -1;
     double neglectFromDay = -1;  // -1: cared for all along
@@ -102,6 +105,9 @@ int ParseArgs(int argc, char** argv, TimelapseArgs& a) {
         } else if (opt == "--png") {
             if (value == nullptr) return Usage("--png wants a file name");
             a.png = value, k++;
+        } else if (opt == "--save") {
+            if (value == nullptr) return Usage("--save wants a file name");
+            a.save = value, k++;
         } else if (opt == "--seed") {
             if (!ParseNumber(value, 0, 4294967295.0, number) || number != std::floor(number))
                 return Usage("--seed wants a whole number from 0 to 4294967295");
@@ -376,6 +382,10 @@ int CmdTimelapse(int argc, char** argv) {
     }
     if (!WritePng(a.png, pic)) {
         std::fprintf(stderr, "vgplant timelapse: cannot write %s\n", a.png);
+        return 1;
+    }
+    if (a.save && SavePlantFile(a.save, plant) != 0) {
+        std::fprintf(stderr, "vgplant timelapse: cannot save %s\n", a.save);
         return 1;
     }
     std::printf("%u frames, %d x %d pixels\n", frameCount, pic.width, pic.height);
