@@ -1,7 +1,12 @@
 // vgplant timelapse, run as the real program on a shipped species: the
 // frames and their labels, the same picture for the same seed, and
-// neglect ruining the plant's health.
+// neglect ruining the plant's health; and the life of every shipped
+// species, with care and with neglect, drawn into the test artifacts
+// (build/test-artifacts/timelapse) for people to look at.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -145,6 +150,45 @@ TEST(VgplantTimelapseTest, BadArgumentsAreRefused) {
     EXPECT_EQ(RunVgplant("timelapse '" + TempPath("missing.plt") + "' --days 1 --every 6 --png '" +
                          TempPath("m.png") + "'"),
               1);
+}
+
+std::vector<std::string> ShippedSpecies() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir((std::string(VG_BINARY_DIR) + "/species").c_str())) {
+        while (dirent* entry = readdir(d)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".PLT") names.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(VgplantTimelapseTest, EveryShippedSpeciesThrivesWithCareAndFailsWithout) {
+    const std::string artifacts = std::string(VG_BINARY_DIR) + "/../test-artifacts";
+    mkdir(artifacts.c_str(), 0777);
+    mkdir((artifacts + "/timelapse").c_str(), 0777);
+    const std::vector<std::string> names = ShippedSpecies();
+    ASSERT_GE(names.size(), 4u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string plant = "'" + std::string(VG_BINARY_DIR) + "/species/" + name + ".PLT'";
+        const std::string png = artifacts + "/timelapse/" + name;
+        std::string output;
+        ASSERT_EQ(RunVgplant("timelapse " + plant + " --days 60 --every 96 --png '" + png + "-care.png'", &output), 0);
+        std::vector<FrameLine> care = FrameLines(output);
+        ASSERT_EQ(care.size(), 16u);
+        for (const FrameLine& f : care) EXPECT_GT(f.health, 85) << f.label;
+
+        ASSERT_EQ(RunVgplant("timelapse " + plant + " --days 30 --every 24 --neglect-from 20 --png '" + png +
+                                 "-neglect.png'",
+                             &output),
+                  0);
+        std::vector<FrameLine> neglect = FrameLines(output);
+        ASSERT_EQ(neglect.size(), 31u);
+        EXPECT_GT(neglect[20].health, 85) << neglect[20].label;
+        EXPECT_LT(neglect[30].health, neglect[20].health - 20) << neglect[30].label << " after ten dry days";
+    }
 }
 
 }  // namespace
