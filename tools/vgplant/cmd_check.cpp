@@ -1,10 +1,33 @@
 // vgplant check PLANT.PLT: runs the loader and its validation; prints what
-// is wrong with the loader's code. Exit status 0 only for a valid file.
+// is wrong with the loader's code. Exit status 0 only for a valid file. A
+// species source given by mistake is named as such.
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "server/plant_file.h"
 #include "tools/vgplant/commands.h"
+
+namespace {
+
+// A text file that opens with '{' (after blanks or a comment): a species
+// source, which a plant file never is (it opens with binary header fields).
+bool LooksLikeSpeciesSource(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    char head[256];
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(head[i]);
+        if (std::isspace(c)) continue;
+        if (c == '/' && i + 1 < n && (head[i + 1] == '/' || head[i + 1] == '*')) return true;
+        return c == '{';
+    }
+    return false;
+}
+
+}  // namespace
 
 int vg::CmdCheck(int argc, char** argv) {
     if (argc < 1) {
@@ -13,6 +36,12 @@ int vg::CmdCheck(int argc, char** argv) {
     }
     int status = 0;
     for (int i = 0; i < argc; i++) {
+        if (LooksLikeSpeciesSource(argv[i])) {
+            std::printf("%s: a species source, not a plant file; compile it first: vgplant compile %s -o NAME.PLT\n",
+                        argv[i], argv[i]);
+            status = 1;
+            continue;
+        }
         Plant plant;
         std::string reason;
         int code = LoadPlantFile(argv[i], plant, &reason);

@@ -1,13 +1,35 @@
 // vgplant compile SPECIES.json -o PLANT.PLT: compiles a species source into
-// a plant file. On any error nothing is written.
+// a plant file. On any error nothing is written; a plant that draws nothing
+// at its start is written with a warning.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "render/frame.h"
+#include "server/plant_file.h"
 #include "server/plant_file_io.h"
+#include "simulation/geometry.h"
 #include "tools/species/species_format.h"
 #include "tools/vgplant/commands.h"
+
+namespace {
+
+// True when the start state has at least one vertex to draw.
+bool DrawsSomething(const std::vector<uint8_t>& bytes) {
+    vg::Plant plant;
+    uint32_t block = vg::Get(bytes.data(), vg::PlantHeader::blockSize);
+    if (block > bytes.size()) return true;  // the loader's checks speak for such files
+    plant.header.assign(bytes.begin(), bytes.begin() + block);
+    plant.elements.assign(bytes.begin() + block, bytes.end());
+    vg::refreshGeometry(plant);
+    vg::FrameBuilder frame(plant, vg::FrameInputs{1024, 768, 768 * vg::Get(plant.header.data(),
+                                                                        vg::PlantHeader::pixelScaleFactor)});
+    if (!frame.Measure({nullptr, nullptr})) return true;
+    return !frame.Empty();
+}
+
+}  // namespace
 
 int vg::CmdCompile(int argc, char** argv) {
     const char* source = nullptr;
@@ -50,5 +72,10 @@ int vg::CmdCompile(int argc, char** argv) {
         std::fprintf(stderr, "vgplant compile: cannot write %s\n", output);
         return 1;
     }
+    if (!DrawsSomething(bytes))
+        std::fprintf(stderr,
+                     "%s: warning: the plant has nothing to draw at its start (no element whose model has a "
+                     "mesh with vertices); it will not show on the desktop\n",
+                     source);
     return 0;
 }

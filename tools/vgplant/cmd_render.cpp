@@ -37,7 +37,9 @@ int Usage(const char* why) {
     std::fprintf(stderr, "vgplant render: %s\n", why);
     std::fprintf(stderr,
                  "usage: vgplant render PLANT.PLT --screen WxH --png OUT.png [--background RRGGBB] "
-                 "[--drawlist OUT.json]\n");
+                 "[--drawlist OUT.json]\n"
+                 "  The picture is the plant's rectangle on the screen, not the whole screen (its place is\n"
+                 "  printed), on black or the --background colour.\n");
     return 2;
 }
 

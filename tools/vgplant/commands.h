@@ -10,5 +10,6 @@ int CmdCheck(int argc, char** argv);
 int CmdGrow(int argc, char** argv);
 int CmdInfo(int argc, char** argv);
 int CmdRender(int argc, char** argv);
+int CmdTimelapse(int argc, char** argv);
 
 }  // namespace vg

@@ -18,7 +18,9 @@ const Command kCommands[] = {
     {"check", vg::CmdCheck, "check PLANT.PLT"},
     {"grow", vg::CmdGrow, "grow IN.PLT --ticks N --seed S -o OUT.PLT"},
     {"info", vg::CmdInfo, "info PLANT.PLT"},
-    {"render", vg::CmdRender, "render PLANT.PLT --screen WxH --png OUT.png [--background RRGGBB] [--drawlist OUT.json]"},
+    {"render", vg::CmdRender, "render PLANT.PLT --screen WxH --png OUT.png [--background RRGGBB] [--drawlist OUT.json]\n"
+                    "      draws the plant's rectangle only, on black or the --background colour"},
+    {"timelapse", vg::CmdTimelapse, "timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]"},
 };
 
 int Usage() {
