@@ -20,7 +20,9 @@ public:
     void FillPolygon(const vg::PixelPoint* points, int count, uint32_t color) override {
         for (int i = 0; i < count; i++) sum_ += uint32_t(points[i].x) ^ uint32_t(points[i].y) ^ color;
     }
-    void DrawLine(vg::PixelPoint a, vg::PixelPoint b, uint32_t color) override { sum_ += uint32_t(a.x + b.y) ^ color; }
+    void DrawLine(vg::PixelPoint a, vg::PixelPoint b, uint32_t color) override {
+        sum_ += (uint32_t(a.x) + uint32_t(b.y)) ^ color;  // unsigned: pixel sums may pass 2^31
+    }
     void SetPixel(vg::PixelPoint p, uint32_t color) override { sum_ += uint32_t(p.x) ^ color; }
 
 private:

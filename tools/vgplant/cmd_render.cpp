@@ -182,11 +182,13 @@ int CmdRender(int argc, char** argv) {
         return 1;
     }
     frame.Place();
-    int32_t width = frame.Width(), height = frame.Height();
-    if (width < 1 || height < 1 || double(width) * height > 1e8) {
-        std::fprintf(stderr, "vgplant render: picture of %d x %d pixels refused\n", width, height);
+    const int64_t wide = frame.Width(), high = frame.Height();
+    if (wide < 1 || high < 1 || double(wide) * double(high) > 1e8) {
+        std::fprintf(stderr, "vgplant render: picture of %lld x %lld pixels refused\n", (long long)wide,
+                     (long long)high);
         return 1;
     }
+    const int32_t width = int32_t(wide), height = int32_t(high);
     SoftwareCanvas canvas(width, height);
     DrawListCanvas list(&canvas);
     frame.Draw(list, {nullptr, nullptr});
