@@ -1,9 +1,11 @@
 // vgplant check PLANT.PLT: runs the loader and its validation; prints what
 // is wrong with the loader's code. Exit status 0 only for a valid file.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "server/plant_file.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 int vg::CmdCheck(int argc, char** argv) {
@@ -13,6 +15,20 @@ int vg::CmdCheck(int argc, char** argv) {
     }
     int status = 0;
     for (int i = 0; i < argc; i++) {
+        // The server takes the path whole from its command line, and no longer.
+        const size_t length = std::strlen(argv[i]);
+        if (length > kLongestPlantPath) {
+            std::printf("%s: the path is %zu characters long; the server takes at most %zu\n", argv[i], length,
+                        kLongestPlantPath);
+            status = 1;
+            continue;
+        }
+        const std::string problem = InputFileProblem(argv[i]);
+        if (!problem.empty()) {
+            std::printf("%s: %s\n", argv[i], problem.c_str());
+            status = 1;
+            continue;
+        }
         Plant plant;
         std::string reason;
         int code = LoadPlantFile(argv[i], plant, &reason);

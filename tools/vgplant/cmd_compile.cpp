@@ -7,6 +7,7 @@
 
 #include "server/plant_file_io.h"
 #include "tools/species/species_format.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 int vg::CmdCompile(int argc, char** argv) {
@@ -24,6 +25,15 @@ int vg::CmdCompile(int argc, char** argv) {
         std::fprintf(stderr, "usage: vgplant compile SPECIES.json -o PLANT.PLT\n");
         return 2;
     }
+    const std::string problem = InputFileProblem(source);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vgplant compile: %s %s\n", source, problem.c_str());
+        return 1;
+    }
+    if (!OutputFileProblem(output).empty()) {
+        std::fprintf(stderr, "vgplant compile: %s %s\n", output, OutputFileProblem(output).c_str());
+        return 1;
+    }
     std::ifstream in(source);
     if (!in) {
         std::fprintf(stderr, "vgplant compile: cannot open %s\n", source);
@@ -32,7 +42,7 @@ int vg::CmdCompile(int argc, char** argv) {
     Json json;
     try {
         json = Json::parse(in, nullptr, true, true);  // comments allowed
-    } catch (const Json::parse_error& e) {
+    } catch (const std::exception& e) {  // parse errors, and reads that fail
         std::fprintf(stderr, "%s: %s\n", source, e.what());
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "render/frame.h"
 #include "render/software_canvas.h"
 #include "server/plant_file.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 namespace vg {
@@ -87,6 +88,14 @@ int ParseArgs(int argc, char** argv, RenderArgs& a) {
     if (a.plant == nullptr) return Usage("no plant file");
     if (a.screenWidth == 0) return Usage("no --screen");
     if (a.png == nullptr && a.drawlist == nullptr) return Usage("nothing to write: --png or --drawlist");
+    for (const char* path : {a.plant, a.png, a.drawlist}) {
+        if (path == nullptr) continue;
+        std::string problem = path == a.plant ? InputFileProblem(path) : OutputFileProblem(path);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vgplant render: %s %s\n", path, problem.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
