@@ -132,7 +132,8 @@ void FrameBuilder::Place() {
     int32_t x0 = Trunc(screenWidth * Get(header, PlantHeader::anchorX));
     int32_t y0 = Trunc(screenHeight * Get(header, PlantHeader::anchorY));
     if (empty_) {
-        rect_ = FrameRect{x0 - 1, y0 - 1, x0 + 1, y0 + 1};
+        rect_ = FrameRect{SaturatedSum(int64_t(x0) - 1), SaturatedSum(int64_t(y0) - 1),
+                          SaturatedSum(int64_t(x0) + 1), SaturatedSum(int64_t(y0) + 1)};
         return;
     }
     double ppu = pixelsPerUnit_;

@@ -316,6 +316,20 @@ TEST(Frame, WithoutAnyVertexKeepsSizeScaleAndDrawsAnEmptyPicture) {
     EXPECT_TRUE(d.primitives.empty());
 }
 
+TEST(Frame, EmptyFrameAtAnAnchorFarOffTheScreenSaturates) {
+    RenderPlant fx;
+    fx.Element(fx.Kind(fx.Model(fx.Mesh(1, {}, {}))), Vec3{0, 0, 0});
+    Set(fx.Header(), PlantHeader::anchorX, 1e300);
+    Set(fx.Header(), PlantHeader::anchorY, -1e300);
+    Plant plant = fx.Build();
+    Drawn d = DrawFrame(plant);
+    ASSERT_TRUE(d.drawn);
+    EXPECT_EQ(d.rect.left, INT32_MAX - 1);
+    EXPECT_EQ(d.rect.right, INT32_MAX);
+    EXPECT_EQ(d.rect.top, INT32_MIN);
+    EXPECT_EQ(d.rect.bottom, INT32_MIN + 1);
+}
+
 TEST(Frame, PlantWithoutHeightIsNotScaledToInfinity) {
     // A single dot: dy = dz = 0; the limits cannot bind.
     RenderPlant fx;
