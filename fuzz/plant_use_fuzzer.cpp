@@ -2,9 +2,11 @@
 // and drawn, with the real simulation and renderer. Whatever the validation
 // let through must be safe to follow without another bounds check, so any
 // out-of-bounds read here is a hole in the validation (or a fault of the
-// code that follows it).
+// code that follows it). Afterwards the plant must still pass the loader's
+// checks: a plant the server has saved loads again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "render/canvas.h"
@@ -52,5 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame.Place();
     NullCanvas canvas;
     frame.Draw(canvas, vg::KeepGoing{nullptr, nullptr});
+
+    // What the server would save now it must be able to load again.
+    std::string reason;
+    if (vg::ValidatePlant(plant, &reason) != 0) {
+        std::fprintf(stderr, "the advanced plant no longer loads: %s\n", reason.c_str());
+        __builtin_trap();
+    }
     return 0;
 }
