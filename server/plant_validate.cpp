@@ -340,13 +340,7 @@ bool Validator::Tree() {
 
 // Every double of a record, from stage to position, is a finite number.
 bool Validator::ElementNumbers(uint32_t i, const uint8_t* e) {
-    static const struct {
-        uint32_t first, end;
-    } kDoubles[] = {
-        {ElementRecord::stage.offset, ElementRecord::waterDrift.offset},
-        {ElementRecord::waterRateDown.offset, ElementRecord::ruleCounts},
-    };
-    for (const auto& run : kDoubles) {
+    for (const ElementRecord::DoubleRun& run : ElementRecord::kDoubleRuns) {
         for (uint32_t at = run.first; at < run.end; at += 8) {
             double v = LoadF64(e + at);
             if (!std::isfinite(v))

@@ -248,6 +248,13 @@ constexpr Field<Vec3> position{0x118};
 constexpr uint32_t ruleCounts = 0x130;  // int8 per rule
 
 inline Field<int8_t> ruleCount(uint32_t j) { return Field<int8_t>{ruleCounts + j}; }
+
+// The record's doubles lie in two runs, [first, end): stage to
+// nutrientContent, and waterRateDown to position.
+struct DoubleRun {
+    uint32_t first, end;
+};
+constexpr DoubleRun kDoubleRuns[] = {{0x020, 0x060}, {0x068, 0x130}};
 }  // namespace ElementRecord
 
 // --- ElementKind and ChildRule -------------------------------------------------
