@@ -60,6 +60,29 @@ struct DamagedCase {
 
 class ServerDamagedPlant : public ::testing::TestWithParam<DamagedCase> {};
 
+// True when the screen shows dark pixels (text) across the middle of the
+// box's text control, that is when the box has been painted.
+bool TextIsDrawn(HWND box) {
+    HWND text = nullptr;
+    for (HWND child = GetWindow(box, GW_CHILD); child && !text; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, "Static") == 0 && GetWindowTextLengthA(child) > 0) text = child;
+    }
+    if (text == nullptr) return false;
+    RECT r;
+    GetWindowRect(text, &r);
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; y += 3)
+        for (int x = r.left; x < r.right; x++) {
+            COLORREF c = GetPixel(screen, x, y);
+            if (GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64) dark++;
+        }
+    ReleaseDC(nullptr, screen);
+    return dark > 20;
+}
+
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -81,7 +104,12 @@ TEST_P(ServerDamagedPlant, ShowsTheErrorBoxWithItsCodeAndLeavesTheFile) {
     const std::string expected = "Corrupt or missing plant file: " + path + "\nError Code: " + std::to_string(c.code);
     EXPECT_TRUE(WaitUntil([&] { return StaticTexts(box) == expected; }, 10000))
         << "box says: " << StaticTexts(box);
-    if (c.code == 2 && std::string(c.name) == "MaxWidthAbsurd") TakeScreenshot("server_damaged_plant_box");
+    if (std::string(c.name) == "MaxWidthAbsurd") {
+        // Over the bench's surface, and drawn, before the picture is taken.
+        SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        EXPECT_TRUE(WaitUntil([&] { return TextIsDrawn(box); }, 10000)) << "the box's text is not on the screen";
+        TakeScreenshot("server_damaged_plant_box");
+    }
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(server.WaitExit(), 1u);
     EXPECT_EQ(bench.log->registerCalls, 0);
