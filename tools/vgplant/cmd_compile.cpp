@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "server/plant_file_io.h"
 #include "tools/species/species_format.h"
@@ -25,13 +26,11 @@ int vg::CmdCompile(int argc, char** argv) {
         std::fprintf(stderr, "usage: vgplant compile SPECIES.json -o PLANT.PLT\n");
         return 2;
     }
-    const std::string problem = InputFileProblem(source);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "vgplant compile: %s %s\n", source, problem.c_str());
-        return 1;
-    }
-    if (!OutputFileProblem(output).empty()) {
-        std::fprintf(stderr, "vgplant compile: %s %s\n", output, OutputFileProblem(output).c_str());
+    const std::pair<const char*, std::string> paths[] = {{source, InputFileProblem(source)},
+                                                          {output, OutputFileProblem(output)}};
+    for (const auto& path : paths) {
+        if (path.second.empty()) continue;
+        std::fprintf(stderr, "vgplant compile: %s %s\n", path.first, path.second.c_str());
         return 1;
     }
     std::ifstream in(source);

@@ -1,11 +1,10 @@
 // vgplant grow: loads a plant as the server does, sets the generator's
 // state, advances it by N ticks in one go and saves it. The same input,
 // seed and tick count give the same bytes (local time follows TZ).
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "server/plant_file.h"
 #include "simulation/advance.h"
@@ -42,13 +41,11 @@ int vg::CmdGrow(int argc, char** argv) {
         std::fputs("  N and S are whole numbers from 0 to 4294967295 (decimal, or hexadecimal after 0x)\n", stderr);
         return 2;
     }
-    std::string problem = InputFileProblem(in);
-    if (problem.empty() && !OutputFileProblem(out).empty()) {
-        problem = OutputFileProblem(out);
-        in = out;
-    }
-    if (!problem.empty()) {
-        std::fprintf(stderr, "vgplant grow: %s %s\n", in, problem.c_str());
+    const std::pair<const char*, std::string> paths[] = {{in, InputFileProblem(in)},
+                                                          {out, OutputFileProblem(out)}};
+    for (const auto& path : paths) {
+        if (path.second.empty()) continue;
+        std::fprintf(stderr, "vgplant grow: %s %s\n", path.first, path.second.c_str());
         return 1;
     }
 
