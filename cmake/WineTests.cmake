@@ -43,3 +43,53 @@ function(vg_add_wine_test)
     TIMEOUT ${arg_TIMEOUT}
     ENVIRONMENT "${VG_WINE_ENV};VG_TEST_NAME=${arg_NAME}")
 endfunction()
+
+# One Wine test per GoogleTest suite of a test program, so that ctest lists
+# and runs them one by one (ctest -R config):
+#
+#   vg_add_wine_gtest_suites(TARGET <target> SOURCES <files...>
+#                            [PREFIX <prefix>] [TIMEOUT <seconds>])
+#
+# The suites are the first arguments of TEST, TEST_F, TEST_P, TYPED_TEST and
+# TYPED_TEST_P at the start of a line of the sources. Each becomes the test
+# <prefix>.<file>.<Suite> (file: the name of the first source that holds it,
+# without _test.cpp), running the program with --gtest_filter=Suite.*,
+# */Suite.* (instantiations) and Suite/*.* (typed suites). One more test,
+# <prefix>.unlisted, runs every case that no suite filter names (cases made
+# by macros of other shapes), so each case runs, and is counted, exactly
+# once. Each test writes its own report, test-results/<test name>.xml. The
+# sources are configure dependencies: a new suite is picked up at the next
+# build.
+function(vg_add_wine_gtest_suites)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;PREFIX;TIMEOUT" "SOURCES")
+  if(NOT arg_PREFIX)
+    set(arg_PREFIX wine)
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 600)
+  endif()
+  set(suites)
+  foreach(source ${arg_SOURCES})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    get_filename_component(file ${source} NAME_WE)
+    string(REGEX REPLACE "_test$" "" file "${file}")
+    file(STRINGS ${source} lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z_][A-Za-z0-9_]*")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z_][A-Za-z0-9_]*).*" "\\3" suite "${line}")
+      if(NOT suite IN_LIST suites)
+        list(APPEND suites ${suite})
+        set(file_of_${suite} ${file})
+      endif()
+    endforeach()
+  endforeach()
+  set(everything)
+  foreach(suite ${suites})
+    set(filter "${suite}.*:*/${suite}.*:${suite}/*.*")
+    vg_add_wine_test(NAME ${arg_PREFIX}.${file_of_${suite}}.${suite}
+                     COMMAND ${arg_TARGET} --gtest_filter=${filter} TIMEOUT ${arg_TIMEOUT})
+    string(APPEND everything ":${filter}")
+  endforeach()
+  string(SUBSTRING "${everything}" 1 -1 everything)
+  vg_add_wine_test(NAME ${arg_PREFIX}.unlisted
+                   COMMAND ${arg_TARGET} --gtest_filter=*-${everything} TIMEOUT ${arg_TIMEOUT})
+endfunction()

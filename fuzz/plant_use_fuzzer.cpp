@@ -2,9 +2,11 @@
 // and drawn, with the real simulation and renderer. Whatever the validation
 // let through must be safe to follow without another bounds check, so any
 // out-of-bounds read here is a hole in the validation (or a fault of the
-// code that follows it).
+// code that follows it). Afterwards the plant must still pass the loader's
+// checks: a plant the server has saved loads again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "render/canvas.h"
@@ -20,7 +22,9 @@ public:
     void FillPolygon(const vg::PixelPoint* points, int count, uint32_t color) override {
         for (int i = 0; i < count; i++) sum_ += uint32_t(points[i].x) ^ uint32_t(points[i].y) ^ color;
     }
-    void DrawLine(vg::PixelPoint a, vg::PixelPoint b, uint32_t color) override { sum_ += uint32_t(a.x + b.y) ^ color; }
+    void DrawLine(vg::PixelPoint a, vg::PixelPoint b, uint32_t color) override {
+        sum_ += (uint32_t(a.x) + uint32_t(b.y)) ^ color;  // unsigned: pixel sums may pass 2^31
+    }
     void SetPixel(vg::PixelPoint p, uint32_t color) override { sum_ += uint32_t(p.x) ^ color; }
 
 private:
@@ -50,5 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame.Place();
     NullCanvas canvas;
     frame.Draw(canvas, vg::KeepGoing{nullptr, nullptr});
+
+    // What the server would save now it must be able to load again.
+    std::string reason;
+    if (vg::ValidatePlant(plant, &reason) != 0) {
+        std::fprintf(stderr, "the advanced plant no longer loads: %s\n", reason.c_str());
+        __builtin_trap();
+    }
     return 0;
 }

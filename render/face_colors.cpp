@@ -51,9 +51,12 @@ double HuePart(double m1, double m2, double h) {
     return m1;
 }
 
+// 10 to 255 whatever the input: black stays the transparent colour, and a
+// value that is not a number (or past white) cannot wrap to another colour.
 uint32_t Channel(double v) {
-    if (v < 10) v = 10;
-    return uint32_t(Trunc(v)) & 0xFF;
+    if (!(v >= 10)) v = 10;
+    if (v > 255) v = 255;
+    return uint32_t(Trunc(v));
 }
 
 }  // namespace
@@ -64,9 +67,9 @@ RampBytes RampEntry(const Plant& plant, int32_t ramp, uint32_t e) {
     const uint8_t* entry = TableAt(plant, Get(t, ColorRamp::entry(e)));
     RampBytes b = BytesOf(LoadU32(entry));
     if (b.weight >= ColorEntry::kSlotBase) {
-        uint32_t slot = b.weight - ColorEntry::kSlotBase;
-        assert(slot < PlantHeader::colorSlotCount);
-        b = BytesOf(LoadU32(HeaderBytes(plant) + PlantHeader::colorSlots + 4 * slot));
+        int64_t slot = PlantHeader::ColorSlot(b.weight - ColorEntry::kSlotBase);
+        assert(uint64_t(slot) + 4 <= plant.header.size());
+        b = BytesOf(LoadU32(HeaderBytes(plant) + slot));
     }
     return b;
 }
@@ -136,7 +139,7 @@ uint32_t mixColors(const Plant& plant, double stage, int32_t ramp1, int32_t p1, 
                    int32_t p2, int32_t ramp3, double shift) {
     RampBytes c1 = rampColor(plant, ramp1, stage);
     // Weights from the mix grid may be far above 100: the integer products
-    // are taken exactly, in 64 bits.
+    // are taken exactly, in 64 bits, and Channel bounds what comes out.
     int64_t w1 = p1 > c1.weight ? p1 : c1.weight;
     int64_t w2 = (100 - w1) * p2 / 100;
     int64_t w3 = 100 - w1 - w2;

@@ -36,6 +36,14 @@ void Widen(FrameExtents& e, const Vec3* v, uint32_t count) {
 double AtMost(double v, double bound) { return bound < v ? bound : v; }
 double AtLeast(double v, double bound) { return bound > v ? bound : v; }
 
+// The stored size factor stays within what the loader accepts, so a plant
+// whose extents are tiny, huge or not numbers still loads after its save.
+double StorableSizeScale(double s) {
+    if (!(s >= PlantHeader::kLeastSizeScale)) return PlantHeader::kLeastSizeScale;
+    if (s > PlantHeader::kGreatestSizeScale) return PlantHeader::kGreatestSizeScale;
+    return s;
+}
+
 }  // namespace
 
 FrameBuilder::FrameBuilder(Plant& plant, const FrameInputs& inputs) : impl_(nullptr) {
@@ -115,6 +123,7 @@ void FrameBuilder::Place() {
             s = AtMost(s, screenWidth * Get(header, PlantHeader::maxWidth) / dy / pixelScale);
             s = AtLeast(s, screenWidth * Get(header, PlantHeader::minWidth) / dy / pixelScale);
         }
+        s = StorableSizeScale(s);
         Set(header, PlantHeader::sizeScale, s);
     }
     sizeScale_ = s;
@@ -123,7 +132,8 @@ void FrameBuilder::Place() {
     int32_t x0 = Trunc(screenWidth * Get(header, PlantHeader::anchorX));
     int32_t y0 = Trunc(screenHeight * Get(header, PlantHeader::anchorY));
     if (empty_) {
-        rect_ = FrameRect{x0 - 1, y0 - 1, x0 + 1, y0 + 1};
+        rect_ = FrameRect{SaturatedSum(int64_t(x0) - 1), SaturatedSum(int64_t(y0) - 1),
+                          SaturatedSum(int64_t(x0) + 1), SaturatedSum(int64_t(y0) + 1)};
         return;
     }
     double ppu = pixelsPerUnit_;

@@ -49,7 +49,8 @@ public:
     // the frame buffers), nothing changed.
     bool Measure(KeepGoing keepGoing);
     // Size limits, pixelsPerUnit and the rectangle. Reads and stores
-    // sizeScale, reads anchorX/anchorY: the caller holds the plant lock.
+    // sizeScale (kept within the loader's range), reads anchorX/anchorY:
+    // the caller holds the plant lock.
     // A frame without any vertex keeps sizeScale and gets a 2 x 2
     // rectangle around the anchor pixel.
     void Place();
@@ -58,8 +59,9 @@ public:
     bool Draw(Canvas& canvas, KeepGoing keepGoing);
 
     FrameRect Rect() const { return rect_; }
-    int32_t Width() const { return rect_.right - rect_.left; }
-    int32_t Height() const { return rect_.bottom - rect_.top; }
+    // In 64 bits: the sides of a saturated rectangle overflow 32.
+    int64_t Width() const { return int64_t(rect_.right) - rect_.left; }
+    int64_t Height() const { return int64_t(rect_.bottom) - rect_.top; }
     double PixelsPerUnit() const { return pixelsPerUnit_; }
     double SizeScale() const { return sizeScale_; }  // as Place stored it
     FrameExtents Extents() const { return extents_; }

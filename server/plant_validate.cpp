@@ -40,7 +40,9 @@ private:
     }
     bool Text(uint32_t offset, uint32_t size, const char* name);
     bool Header();
+    bool Numbers();
     bool Tree();
+    bool ElementNumbers(uint32_t i, const uint8_t* e);
     bool ElementKinds();
 
     bool Table(int32_t offset, const std::string& where, CurveRange* range);
@@ -184,6 +186,7 @@ bool Validator::Header() {
     double pixelScaleFactor = Get(block_, PlantHeader::pixelScaleFactor);
     if (pixelScaleFactor == 0 || !std::isfinite(pixelScaleFactor))
         return Fail(2, "pixelScaleFactor is %g; the renderer divides by it", pixelScaleFactor);
+    if (!Numbers()) return false;
     // No mesh can have more vertices or corners than fit into the block
     // (4 bytes a corner), nor more faces (12 bytes at least); the renderer
     // sizes its buffers by these two.
@@ -213,6 +216,43 @@ bool Validator::Header() {
     return true;
 }
 
+// The header's numbers that are multiplied with the screen size and turned
+// into pixels, or added to every colour's lightness: finite, and within
+// ranges that no working plant leaves.
+bool Validator::Numbers() {
+    struct Bounded {
+        Field<double> field;
+        const char* name;
+        double least, greatest;
+    };
+    namespace H = PlantHeader;
+    const double place = H::kGreatestPlacement, limit = H::kGreatestSizeLimit, light = H::kGreatestBrightness;
+    const Bounded numbers[] = {
+        {H::sizeScale, "sizeScale", H::kLeastSizeScale, H::kGreatestSizeScale},
+        {H::anchorX, "anchorX", -place, place},
+        {H::anchorY, "anchorY", -place, place},
+        {H::placeLeft, "placeLeft", -place, place},
+        {H::placeTop, "placeTop", -place, place},
+        {H::placeRight, "placeRight", -place, place},
+        {H::placeBottom, "placeBottom", -place, place},
+        {H::minWidth, "minWidth", 0, limit},
+        {H::maxWidth, "maxWidth", 0, limit},
+        {H::minHeight, "minHeight", 0, limit},
+        {H::maxHeight, "maxHeight", 0, limit},
+        {H::brightness, "brightness", -light, light},
+    };
+    for (const Bounded& b : numbers) {
+        double v = Get(block_, b.field);
+        if (!std::isfinite(v)) return Fail(2, "%s is %g, not a finite number", b.name, v);
+        if (v < b.least || v > b.greatest)
+            return Fail(2, "%s is %g, outside %g to %g", b.name, v, b.least, b.greatest);
+    }
+    Vec3 d = Get(block_, H::lightDirection);
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z))
+        return Fail(2, "lightDirection (%g, %g, %g) is not finite", d.x, d.y, d.z);
+    return true;
+}
+
 // --- element tree ---------------------------------------------------------------
 
 bool Validator::Tree() {
@@ -223,6 +263,9 @@ bool Validator::Tree() {
     const uint8_t* e0 = plant_.elements.data();
     auto record = [&](uint32_t i) { return e0 + size_t(i) * elementSize_; };
     const uint32_t slots = elementSize_ - ElementRecord::kFixedSize;
+
+    for (uint32_t i = 0; i < elementCount_; i++)
+        if (!ElementNumbers(i, record(i))) return false;
 
     if (Get(record(0), ElementRecord::parent) != -1)
         return Fail(6, "element 0 (the root) has parent %d, not -1", Get(record(0), ElementRecord::parent));
@@ -290,6 +333,18 @@ bool Validator::Tree() {
             if (stored != slotCounts[size_t(i) * slots + j])
                 return Fail(6, "element %u: ruleCounts[%u] is %d, but %u children have slot %u", i, j,
                             int8_t(stored), slotCounts[size_t(i) * slots + j], j);
+        }
+    }
+    return true;
+}
+
+// Every double of a record, from stage to position, is a finite number.
+bool Validator::ElementNumbers(uint32_t i, const uint8_t* e) {
+    for (const ElementRecord::DoubleRun& run : ElementRecord::kDoubleRuns) {
+        for (uint32_t at = run.first; at < run.end; at += 8) {
+            double v = LoadF64(e + at);
+            if (!std::isfinite(v))
+                return Fail(6, "element %u: the number at 0x%03X is %g, not finite", i, at, v);
         }
     }
     return true;
@@ -524,10 +579,12 @@ bool Validator::Ramp(int32_t offset, const std::string& where) {
         if (!Room(entry, ColorEntry::kSize))
             return Fail(2, "%s entries[%u]: ColorEntry %s is outside the header block", self.c_str(), e,
                         Hex(entry).c_str());
+        // A colour slot may lie past the fixed fields, among the tables, as
+        // long as it is inside the header block.
         uint8_t weight = block_[entry];
-        if (weight >= ColorEntry::kSlotBase && uint32_t(weight - ColorEntry::kSlotBase) >= PlantHeader::colorSlotCount)
-            return Fail(2, "%s entries[%u]: colour slot %u is past the %u slots", self.c_str(), e,
-                        weight - ColorEntry::kSlotBase, PlantHeader::colorSlotCount);
+        if (weight >= ColorEntry::kSlotBase && !Room(PlantHeader::ColorSlot(weight - ColorEntry::kSlotBase), 4))
+            return Fail(2, "%s entries[%u]: colour slot %u lies past the end of the header block", self.c_str(), e,
+                        weight - ColorEntry::kSlotBase);
     }
     return true;
 }

@@ -67,6 +67,19 @@ int32_t FoldedDayOfYear(int64_t clock, int32_t fallback) {
 void advancePlant(Plant& plant, uint32_t n) {
     for (uint32_t t = 0; t < n; t++) AdvanceOneTick(plant);
     refreshGeometry(plant);
+    KeepElementNumbersFinite(plant);
+}
+
+void KeepElementNumbersFinite(Plant& plant) {
+    const uint32_t count = ElementCount(plant);
+    for (uint32_t i = 0; i < count; i++) {
+        uint8_t* e = ElementAt(plant, i);
+        for (const ElementRecord::DoubleRun& run : ElementRecord::kDoubleRuns)
+            for (uint32_t at = run.first; at < run.end; at += 8) {
+                double v = LoadF64(e + at);
+                if (v - v != 0) StoreF64(e + at, 0.0);
+            }
+    }
 }
 
 uint32_t StartupCatchUpTicks(Plant& plant, int64_t now) {

@@ -13,8 +13,13 @@ namespace vg {
 
 // n ticks: clock, dayOfYear, tickCount, care or use of water and
 // fertilizer, targets and the element pass; then refreshGeometry (also
-// for n = 0).
+// for n = 0) and KeepElementNumbersFinite.
 void advancePlant(Plant& plant, uint32_t n);
+
+// Sets every double of the element records that is not a finite number
+// (an overflow or a degenerate vector of a damaged species) to 0, so that
+// the plant the server saves is one the loader takes again.
+void KeepElementNumbersFinite(Plant& plant);
 
 // Settles clock and flags at server start-up; returns the catch-up ticks.
 // now: seconds since 1970-01-01 UTC.

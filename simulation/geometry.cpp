@@ -106,6 +106,18 @@ void Droop(Vec3& d, Vec3& n, const Frame& root, double dr) {
     TurnAbout(d, n, f2, f0, f1, pd, pd.phi * dr);
 }
 
+bool Finite(double v) { return v - v == 0; }
+
+void StoreIfFinite(uint8_t* e, Field<double> f, double v) {
+    if (Finite(v)) Set(e, f, v);
+}
+
+bool Finite(Vec3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+
+void StoreIfFinite(uint8_t* e, Field<Vec3> f, Vec3 v) {
+    if (Finite(v)) Set(e, f, v);
+}
+
 }  // namespace
 
 void placeElement(Plant& plant, uint32_t i) {
@@ -152,13 +164,18 @@ void placeElement(Plant& plant, uint32_t i) {
     Normalize(n);
     Normalize(d);
 
-    Set(e, ElementRecord::sizeX, sizeX);
-    Set(e, ElementRecord::sizeY, sizeY);
-    Set(e, ElementRecord::sizeZ, sizeZ);
-    Set(e, ElementRecord::position, position);
-    Set(e, ElementRecord::axisX, x);
-    Set(e, ElementRecord::axisY, n);
-    Set(e, ElementRecord::axisZ, d);
+    // A degenerate frame (normal along the direction, a zero vector) or an
+    // overflow gives values that are not numbers; the element then keeps
+    // what it had, so the plant stays one that the loader accepts.
+    StoreIfFinite(e, ElementRecord::sizeX, sizeX);
+    StoreIfFinite(e, ElementRecord::sizeY, sizeY);
+    StoreIfFinite(e, ElementRecord::sizeZ, sizeZ);
+    StoreIfFinite(e, ElementRecord::position, position);
+    if (Finite(x) && Finite(n) && Finite(d)) {  // the three axes go together
+        Set(e, ElementRecord::axisX, x);
+        Set(e, ElementRecord::axisY, n);
+        Set(e, ElementRecord::axisZ, d);
+    }
 }
 
 void refreshGeometry(Plant& plant) {

@@ -172,6 +172,8 @@ StepEnvironment StepEnvironmentOf(const Plant& plant) {
         CurveAt(plant, h, PlantHeader::waterContentByLevel, Get(h, PlantHeader::idealWater));
     env.idealNutrientContent =
         CurveAt(plant, h, PlantHeader::nutrientContentByLevel, Get(h, PlantHeader::idealFertilizer));
+    const uint64_t limit = uint64_t(ElementCount(plant)) + kMostNewElementsPerTick;
+    env.elementLimit = limit > UINT32_MAX ? UINT32_MAX : uint32_t(limit);
     return env;
 }
 
@@ -250,6 +252,7 @@ uint32_t stepElement(Plant& plant, uint32_t i, const StepEnvironment& env) {
     for (uint32_t j = 0; j < ruleCount; j++) {
         e = ElementAt(plant, i);  // a creation may have moved the array
         if (double(Get(e, ElementRecord::childCount)) >= limit) break;
+        if (ElementCount(plant) >= env.elementLimit) break;
         const uint8_t* rule = TableAt(plant, kindOffset + int32_t(ElementKind::rules + ChildRule::kSize * j));
         if (int(Get(e, ElementRecord::ruleCount(j))) >= int(Get(rule, ChildRule::maxPerParent))) continue;
 

@@ -17,7 +17,14 @@ struct StepEnvironment {
     double growthByLight;        // growthByLight(light)
     double idealWaterContent;    // waterContentByLevel(idealWater)
     double idealNutrientContent; // nutrientContentByLevel(idealFertilizer)
+    // No child is made once the plant has this many elements: a species
+    // whose newborns give birth at once would otherwise never end its tick.
+    uint32_t elementLimit = UINT32_MAX;
 };
+
+// Elements one tick may add at most (children are stepped in the tick that
+// makes them, so their own children count too).
+constexpr uint32_t kMostNewElementsPerTick = 4096;
 
 StepEnvironment StepEnvironmentOf(const Plant& plant);
 

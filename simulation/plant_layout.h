@@ -187,10 +187,22 @@ constexpr Field<uint32_t> saucerColor{0x0D00};
 constexpr Field<uint32_t> defaultPotColor{0x0D04};
 constexpr Field<uint32_t> defaultSaucerColor{0x0D08};
 
-// Colour slot k is the uint32 at 0x0CFC + 4k, 61 slots up to the tables.
+// Colour slot k is the uint32 at 0x0CFC + 4k: 61 slots up to the tables,
+// and slots 61 to 127 among the tables when the block reaches that far.
 constexpr uint32_t colorSlots = 0x0CFC;
 constexpr uint32_t colorSlotCount = (kFixedSize - colorSlots) / 4;
 static_assert(colorSlotCount == 61, "61 colour slots");
+inline int64_t ColorSlot(uint32_t k) { return int64_t(colorSlots) + 4 * int64_t(k); }
+
+// Ranges of the numbers the loader accepts. A plant's size factor, its
+// anchor and placement (fractions of the screen), its size limits (likewise)
+// and its brightness correction never come near them in use; beyond them
+// the pixel arithmetic of a frame would lose its meaning.
+constexpr double kLeastSizeScale = 1e-6;
+constexpr double kGreatestSizeScale = 1e6;
+constexpr double kGreatestPlacement = 100;
+constexpr double kGreatestSizeLimit = 100;
+constexpr double kGreatestBrightness = 10;
 }  // namespace PlantHeader
 
 // Flag bits of PlantHeader::flags.
@@ -236,6 +248,13 @@ constexpr Field<Vec3> position{0x118};
 constexpr uint32_t ruleCounts = 0x130;  // int8 per rule
 
 inline Field<int8_t> ruleCount(uint32_t j) { return Field<int8_t>{ruleCounts + j}; }
+
+// The record's doubles lie in two runs, [first, end): stage to
+// nutrientContent, and waterRateDown to position.
+struct DoubleRun {
+    uint32_t first, end;
+};
+constexpr DoubleRun kDoubleRuns[] = {{0x020, 0x060}, {0x068, 0x130}};
 }  // namespace ElementRecord
 
 // --- ElementKind and ChildRule -------------------------------------------------

@@ -77,8 +77,11 @@ void RenderFrame() {
     const RECT rect = {r.left, r.top, r.right, r.bottom};
     // Sizes come from the builder; an empty frame is a small blank picture,
     // so the plant disappears rather than leaving a stale one.
-    const int width = AtLeastOnePixel(rect.right - rect.left);
-    const int height = AtLeastOnePixel(rect.bottom - rect.top);
+    // Sides beyond the int range (a saturated rectangle) make no bitmap:
+    // the frame is given up, as when its buffers cannot be allocated.
+    if (frame.Width() > INT32_MAX || frame.Height() > INT32_MAX) return;
+    const int width = AtLeastOnePixel(int(frame.Width()));
+    const int height = AtLeastOnePixel(int(frame.Height()));
 
     GdiImage image, mask;
     if (!CreateFramePair(width, height, image, mask)) return;

@@ -55,6 +55,26 @@ const Broken kBroken[] = {
      [](SamplePlant& s) { std::memset(H(s) + PlantHeader::careTips, 'A', PlantHeader::careTipsSize); }},
     {"BlockSizeDisagreesWithBuffer", 2, "blockSize",
      [](SamplePlant& s) { Set(H(s), PlantHeader::blockSize, uint32_t(s.plant.header.size() - 8)); }},
+    // Header numbers the frame turns into pixels: finite and in range.
+    {"SizeScaleNaN", 2, "sizeScale is nan", [](SamplePlant& s) { Set(H(s), PlantHeader::sizeScale, kNaN); }},
+    {"SizeScaleZero", 2, "sizeScale is 0", [](SamplePlant& s) { Set(H(s), PlantHeader::sizeScale, 0.0); }},
+    {"SizeScaleNegative", 2, "sizeScale", [](SamplePlant& s) { Set(H(s), PlantHeader::sizeScale, -1.0); }},
+    {"SizeScaleAbsurd", 2, "sizeScale is 1e+300",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::sizeScale, 1e300); }},
+    {"AnchorXInfinite", 2, "anchorX is inf", [](SamplePlant& s) { Set(H(s), PlantHeader::anchorX, HUGE_VAL); }},
+    {"AnchorYFarOffTheScreen", 2, "anchorY", [](SamplePlant& s) { Set(H(s), PlantHeader::anchorY, -1e9); }},
+    {"PlaceLeftNaN", 2, "placeLeft", [](SamplePlant& s) { Set(H(s), PlantHeader::placeLeft, kNaN); }},
+    {"PlaceBottomAbsurd", 2, "placeBottom", [](SamplePlant& s) { Set(H(s), PlantHeader::placeBottom, 1e300); }},
+    {"MaxWidthAbsurd", 2, "maxWidth is 1e+300", [](SamplePlant& s) { Set(H(s), PlantHeader::maxWidth, 1e300); }},
+    {"MinWidthInfinite", 2, "minWidth", [](SamplePlant& s) { Set(H(s), PlantHeader::minWidth, HUGE_VAL); }},
+    {"MinHeightNegative", 2, "minHeight", [](SamplePlant& s) { Set(H(s), PlantHeader::minHeight, -0.5); }},
+    {"MaxHeightNaN", 2, "maxHeight", [](SamplePlant& s) { Set(H(s), PlantHeader::maxHeight, kNaN); }},
+    {"BrightnessNaN", 2, "brightness", [](SamplePlant& s) { Set(H(s), PlantHeader::brightness, kNaN); }},
+    {"BrightnessAbsurd", 2, "brightness", [](SamplePlant& s) { Set(H(s), PlantHeader::brightness, -1e20); }},
+    {"LightDirectionNaN", 2, "lightDirection",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::lightDirection, Vec3{0.5, kNaN, 0.5}); }},
+    {"LightDirectionInfinite", 2, "lightDirection",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::lightDirection, Vec3{0, 0, -HUGE_VAL}); }},
     // Curves.
     {"HeaderCurvePastTheBlock", 2, "waterUseByCount",
      [](SamplePlant& s) { Set(H(s), PlantHeader::waterUseByCount, CurveRef{PastTheBlock(s), 1, 1}); }},
@@ -179,8 +199,6 @@ const Broken kBroken[] = {
      [](SamplePlant& s) { Set(T(s, s.rampIndexCurve), CurveTable::pointY(0), -0.5); }},
     {"RampEntryPastTheBlock", 2, "ColorEntry",
      [](SamplePlant& s) { Set(T(s, s.ramp), ColorRamp::entry(1), PastTheBlock(s) - 3); }},
-    {"ColourSlotPastTheSlots", 2, "colour slot 61",
-     [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 61; }},
     {"MixColumnPastTheLastColumn", 2, "mix columns",
      [](SamplePlant& s) { Set(T(s, s.model), DrawingModel::mixColumns, 1u); }},
     {"MixColumnsZero", 2, "mix columns",
@@ -234,6 +252,20 @@ const Broken kBroken[] = {
      [](SamplePlant& s) { Set(E(s, 2), ElementRecord::kind, PastTheBlock(s) - 0x50); }},
     {"KindNegative", 6, "element 1: kind",
      [](SamplePlant& s) { Set(E(s, 1), ElementRecord::kind, -0x58); }},
+    // Every double of an element record is a finite number, the root's too.
+    {"StageNaN", 6, "element 2: the number at 0x020 is nan",
+     [](SamplePlant& s) { Set(E(s, 2), ElementRecord::stage, kNaN); }},
+    {"SizeZInfinite", 6, "element 1: the number at 0x038 is inf",
+     [](SamplePlant& s) { Set(E(s, 1), ElementRecord::sizeZ, HUGE_VAL); }},
+    {"NutrientContentNaN", 6, "0x058", [](SamplePlant& s) { Set(E(s, 3), ElementRecord::nutrientContent, kNaN); }},
+    {"WaterRateDownInfinite", 6, "0x068",
+     [](SamplePlant& s) { Set(E(s, 3), ElementRecord::waterRateDown, -HUGE_VAL); }},
+    {"AttachOffsetNaN", 6, "0x110",
+     [](SamplePlant& s) { Set(E(s, 2), ElementRecord::attachOffset, Vec3{0, 0, kNaN}); }},
+    {"LastDoubleOfPositionNaN", 6, "0x128",
+     [](SamplePlant& s) { Set(E(s, 3), ElementRecord::position, Vec3{0, 0, kNaN}); }},
+    {"RootWaterContentNaN", 6, "element 0",
+     [](SamplePlant& s) { Set(E(s, 0), ElementRecord::waterContent, kNaN); }},
     {"ElementArrayShort", 6, "element array",
      [](SamplePlant& s) { s.plant.elements.resize(s.plant.elements.size() - 1); }},
 };
@@ -278,7 +310,33 @@ const Odd kOdd[] = {
      }},
     {"MeshColumnJustBelowMinusOneTruncatesToZero",
      [](SamplePlant& s) { Set(T(s, s.columnCurve), CurveTable::pointY(0), -0.999); }},
-    {"SlotReferenceToTheLastSlot", [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 60; }},
+    {"SlotReferenceToTheLastSlotOfTheFixedFields",
+     [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 60; }},
+    {"SlotReferenceAmongTheTables", [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 61; }},
+    {"SlotReferenceToSlot100", [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 100; }},
+    {"SlotReferenceToSlot127", [](SamplePlant& s) { T(s, s.potEntry)[0] = ColorEntry::kSlotBase + 127; }},
+    {"NumbersAtTheEndsOfTheirRanges",
+     [](SamplePlant& s) {
+         Set(H(s), PlantHeader::sizeScale, 1e6);
+         Set(H(s), PlantHeader::anchorX, -100.0);
+         Set(H(s), PlantHeader::anchorY, 100.0);
+         Set(H(s), PlantHeader::placeLeft, -100.0);
+         Set(H(s), PlantHeader::placeBottom, 100.0);
+         Set(H(s), PlantHeader::minWidth, 0.0);
+         Set(H(s), PlantHeader::maxHeight, 100.0);
+         Set(H(s), PlantHeader::brightness, -10.0);
+     }},
+    {"LeastSizeScaleAndOffScreenPlacement",
+     [](SamplePlant& s) {
+         Set(H(s), PlantHeader::sizeScale, 1e-6);
+         Set(H(s), PlantHeader::placeRight, 1.5);
+         Set(H(s), PlantHeader::placeTop, -0.25);
+     }},
+    {"ElementNumbersHuge",
+     [](SamplePlant& s) {
+         Set(E(s, 2), ElementRecord::stage, 1e300);
+         Set(E(s, 3), ElementRecord::position, Vec3{-1e300, 1e300, 0});
+     }},
     {"CurveXDecreasing",
      [](SamplePlant& s) { Set(T(s, s.mixCurve), CurveTable::pointX(1), -1.0); }},
     {"RepeatWindowWithoutRepetition",
@@ -311,6 +369,7 @@ TEST(PlantValidate, RootAloneIsValid) {
     b.AddElement(-1);
     Set(b.Header(), PlantHeader::tickSeconds, 60u);
     Set(b.Header(), PlantHeader::pixelScaleFactor, 0.001);
+    Set(b.Header(), PlantHeader::sizeScale, 1.0);
     int32_t one = b.AddCurveTable({{0, 1}});
     for (Field<CurveRef> f : {PlantHeader::waterUseByCount, PlantHeader::waterUseByTemperature,
                               PlantHeader::fertilizerUseByCount, PlantHeader::useBySeason,

@@ -2,6 +2,8 @@
 // three-way mix through HSL, and the facing and lighting of faces.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/face_colors.h"
 #include "tests/native/render_fixture.h"
 
@@ -143,6 +145,53 @@ INSTANTIATE_TEST_SUITE_P(
         // 32 bits. Taken exactly, the sum is far below 0: the floor.
         MixCase{"GridWeightsFarAbove100AreTakenExactly", Entry(0, 100, 100, 100), 16777215, 255, 0,
                 Rgb(10, 10, 10)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the weights and the shift, every channel lies within 10 ... 255:
+// none is 0 (transparent) and none wraps past 255 to another colour.
+struct BoundedCase {
+    const char* name;
+    uint32_t first, second;
+    int32_t p1, p2;
+    double shift;
+};
+
+class MixChannels : public ::testing::TestWithParam<BoundedCase> {};
+
+TEST_P(MixChannels, StayWithin10To255) {
+    const BoundedCase& c = GetParam();
+    RenderPlant fx;
+    int32_t r1 = fx.Ramp(c.first);
+    int32_t r2 = fx.Ramp(c.second);
+    int32_t r3 = fx.Ramp(Entry(0, 0, 0, 0));
+    Plant plant = fx.Build();
+    uint32_t got = mixColors(plant, 0, r1, c.p1, r2, c.p2, r3, c.shift);
+    EXPECT_EQ(got >> 24, 0u) << std::hex << got;
+    for (uint32_t channel : {got & 0xFF, got >> 8 & 0xFF, got >> 16 & 0xFF}) {
+        EXPECT_GE(channel, 10u) << std::hex << got;
+        EXPECT_LE(channel, 255u) << std::hex << got;
+    }
+}
+
+const double kNotANumber = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixChannels,
+    ::testing::Values(
+        // 2 x red: lightness 1 with saturation 2 / 0 gives no number at all.
+        BoundedCase{"FirstWeight200OfRed", Entry(0, 255, 0, 0), Entry(0, 0, 0, 0), 200, 0, 0},
+        // 150 % of the first and -50 % of black: channels past 255.
+        BoundedCase{"FirstWeight150OfOrange", Entry(0, 255, 120, 0), Entry(0, 0, 0, 0), 150, 0, -0.1},
+        BoundedCase{"FirstWeight101", Entry(0, 250, 40, 90), Entry(0, 10, 200, 10), 101, 0, 0},
+        // A slot's weight byte can be up to 255.
+        BoundedCase{"WeightByte255", Entry(255, 200, 100, 50), Entry(0, 0, 0, 0), 0, 0, 0},
+        BoundedCase{"SecondWeight255", Entry(0, 200, 100, 50), Entry(0, 255, 255, 0), 0, 255, 0.2},
+        BoundedCase{"GridWeightsAtTheirLargest", Entry(0, 255, 0, 255), Entry(0, 0, 255, 0), 16777215, 255, 0},
+        BoundedCase{"ShiftNaN", Entry(0, 200, 40, 90), Entry(0, 10, 10, 10), 100, 0, kNotANumber},
+        BoundedCase{"ShiftNaNOnGrey", Entry(0, 100, 100, 100), Entry(0, 10, 10, 10), 100, 0, kNotANumber},
+        BoundedCase{"ShiftInfinite", Entry(0, 200, 40, 90), Entry(0, 10, 10, 10), 100, 0, HUGE_VAL},
+        BoundedCase{"ShiftMinusInfinite", Entry(0, 200, 40, 90), Entry(0, 10, 10, 10), 100, 0, -HUGE_VAL},
+        BoundedCase{"WeightsAbove100AndShiftNaN", Entry(0, 255, 0, 0), Entry(0, 0, 0, 0), 300, 0, kNotANumber}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hsl, StandardConversions) {

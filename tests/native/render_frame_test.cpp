@@ -316,6 +316,20 @@ TEST(Frame, WithoutAnyVertexKeepsSizeScaleAndDrawsAnEmptyPicture) {
     EXPECT_TRUE(d.primitives.empty());
 }
 
+TEST(Frame, EmptyFrameAtAnAnchorFarOffTheScreenSaturates) {
+    RenderPlant fx;
+    fx.Element(fx.Kind(fx.Model(fx.Mesh(1, {}, {}))), Vec3{0, 0, 0});
+    Set(fx.Header(), PlantHeader::anchorX, 1e300);
+    Set(fx.Header(), PlantHeader::anchorY, -1e300);
+    Plant plant = fx.Build();
+    Drawn d = DrawFrame(plant);
+    ASSERT_TRUE(d.drawn);
+    EXPECT_EQ(d.rect.left, INT32_MAX - 1);
+    EXPECT_EQ(d.rect.right, INT32_MAX);
+    EXPECT_EQ(d.rect.top, INT32_MIN);
+    EXPECT_EQ(d.rect.bottom, INT32_MIN + 1);
+}
+
 TEST(Frame, PlantWithoutHeightIsNotScaledToInfinity) {
     // A single dot: dy = dz = 0; the limits cannot bind.
     RenderPlant fx;
@@ -328,6 +342,75 @@ TEST(Frame, PlantWithoutHeightIsNotScaledToInfinity) {
     EXPECT_EQ(Get(plant.header.data(), PlantHeader::sizeScale), 1.0);
     EXPECT_EQ(d.rect.right - d.rect.left, 2);
     EXPECT_EQ(d.rect.bottom - d.rect.top, 2);
+}
+
+// The stored size factor stays within what the loader accepts, whatever the
+// extents and limits make of it, so the plant loads again after its save.
+struct StorableCase {
+    const char* name;
+    double sizeZ, minHeight, maxHeight;
+    double expected;
+};
+
+class StoredSizeScale : public ::testing::TestWithParam<StorableCase> {};
+
+TEST_P(StoredSizeScale, StaysWithinTheLoadersRange) {
+    const StorableCase& c = GetParam();
+    RenderPlant fx;
+    int32_t kind = fx.PlainKind(1, {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}}, kRed);
+    uint32_t i = fx.Element(kind, Vec3{0, 0, 0});
+    Set(fx.b.Element(i), ElementRecord::sizeZ, c.sizeZ);
+    Set(fx.Header(), PlantHeader::minHeight, c.minHeight);
+    Set(fx.Header(), PlantHeader::maxHeight, c.maxHeight);
+    Plant plant = fx.Build();
+    Drawn d = DrawFrame(plant);
+    ASSERT_TRUE(d.drawn);
+    EXPECT_EQ(Get(plant.header.data(), PlantHeader::sizeScale), c.expected);
+    EXPECT_EQ(d.sizeScale, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredSizeScale,
+    ::testing::Values(
+        // 800 * 0.1 / 1e-300 / 10 is infinite.
+        StorableCase{"TinyHeightAndALeastHeight", 1e-300, 0.1, 1e9, PlantHeader::kGreatestSizeScale},
+        StorableCase{"GreatestHeightZero", 1, 0, 0, PlantHeader::kLeastSizeScale},
+        // 800 * 1e-9 / 1e9 / 10 = 8e-17.
+        StorableCase{"HugeHeightAndATinyGreatestHeight", 1e9, 0, 1e-9, PlantHeader::kLeastSizeScale},
+        StorableCase{"WithinTheRange", 1, 0.25, 1e9, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Frame, SidesOfASaturatedRectangleAreMeasuredIn64Bits) {
+    RenderPlant fx;
+    int32_t kind = fx.PlainKind(1, {{0, -1000, -1000}, {0, 1000, -1000}, {0, 0, 1000}}, {{0, 1, 2}}, kRed);
+    fx.Element(kind, Vec3{0, 0, 0});
+    Set(fx.Header(), PlantHeader::sizeScale, 1e6);
+    Plant plant = fx.Build();
+    FrameBuilder frame(plant, kScreen);
+    ASSERT_TRUE(frame.Measure({nullptr, nullptr}));
+    frame.Place();
+    // 10^10 pixels each way saturate: left -2^31 + 499, right 2^31 - 1.
+    EXPECT_EQ(frame.Rect().right, INT32_MAX);
+    EXPECT_EQ(frame.Width(), int64_t(INT32_MAX) - frame.Rect().left);
+    EXPECT_GT(frame.Width(), int64_t(INT32_MAX));
+    EXPECT_GT(frame.Height(), int64_t(INT32_MAX));
+}
+
+// A ramp entry may name any colour slot up to 127 that lies inside the
+// header block, past the fixed fields among the tables too.
+TEST(Frame, ColourSlotsAmongTheTablesAreDrawn) {
+    for (uint32_t slot : {61u, 100u, 127u}) {
+        RenderPlant fx;
+        fx.b.Allocate(4 * 128);  // the tables start behind slot 127
+        StoreU32(fx.Header() + PlantHeader::ColorSlot(slot), kGreen);
+        uint8_t reference = uint8_t(ColorEntry::kSlotBase + slot);
+        int32_t kind = fx.PlainKind(1, {{0, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {{0, 1, 2}}, Entry(reference, 0, 0, 0));
+        fx.Element(kind, Vec3{0, 0, 0});
+        Plant plant = fx.Build();
+        Drawn d = DrawFrame(plant);
+        ASSERT_EQ(d.primitives.size(), 1u) << "slot " << slot;
+        EXPECT_EQ(d.primitives[0].color, kGreenValue) << "slot " << slot;
+    }
 }
 
 // --- abandoning ----------------------------------------------------------------------

@@ -2,11 +2,14 @@
 // pass, the start-up and shutdown rules, health, and determinism.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "server/plant_file.h"
 #include "simulation/advance.h"
+#include "tools/species/sample_plant.h"
 #include "tests/native/sim_species.h"
 
 namespace vg {
@@ -316,6 +319,28 @@ TEST(DeterminismTest, OneAdvanceOfNTicksEqualsNAdvancesOfOne) {
     for (int t = 0; t < 1500; t++) advancePlant(b, 1);
     EXPECT_GT(ElementCount(a), 10u);
     EXPECT_EQ(StateHash(a), StateHash(b));
+}
+
+// Numbers an advance leaves that are not finite become 0: the plant the
+// server saves after it is one the loader takes again.
+TEST(AdvanceTest, ElementNumbersThatAreNotFiniteBecomeZero) {
+    SamplePlant s = BuildSamplePlant();
+    uint8_t* e = ElementAt(s.plant, 2);
+    Set(e, ElementRecord::waterRateUp, HUGE_VAL);
+    Set(e, ElementRecord::nutrientRateDown, std::nan(""));
+    Set(ElementAt(s.plant, 0), ElementRecord::attachOffset, Vec3{1, -HUGE_VAL, 2});
+    const double rateDown = Get(e, ElementRecord::waterRateDown);
+    advancePlant(s.plant, 0);
+    e = ElementAt(s.plant, 2);
+    EXPECT_EQ(Get(e, ElementRecord::waterRateUp), 0.0);
+    EXPECT_EQ(Get(e, ElementRecord::nutrientRateDown), 0.0);
+    EXPECT_EQ(Get(e, ElementRecord::waterRateDown), rateDown);
+    Vec3 offset = Get(ElementAt(s.plant, 0), ElementRecord::attachOffset);
+    EXPECT_EQ(offset.x, 1.0);
+    EXPECT_EQ(offset.y, 0.0);
+    EXPECT_EQ(offset.z, 2.0);
+    std::string reason;
+    EXPECT_EQ(ValidatePlant(s.plant, &reason), 0) << reason;
 }
 
 }  // namespace

@@ -113,6 +113,39 @@ TEST(GeometryTest, FrameFollowsTheReferenceElement) {
     ExpectNear(Get(e, ElementRecord::axisX), Vec3{1, 0, 0});
 }
 
+// A frame without a plane (normal along the direction, or a zero normal)
+// has no axes to give: the element keeps the axes it had, all of them
+// numbers, so the saved plant still loads.
+TEST(GeometryTest, DegenerateFrameKeepsTheAxesItHad) {
+    const struct {
+        const char* name;
+        Vec3 normal, direction;
+    } cases[] = {
+        {"NormalAlongTheDirection", {0, 0, 2}, {0, 0, 1}},
+        {"ZeroNormal", {0, 0, 0}, {0, 0, 1}},
+        {"ZeroDirection", {0, 1, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        GeometryPlant g;
+        uint8_t* e = g.b.Element(2);
+        Set(e, ElementRecord::frameRef, 1);
+        Set(e, ElementRecord::localNormal, c.normal);
+        Set(e, ElementRecord::localDirection, c.direction);
+        Set(e, ElementRecord::axisX, Vec3{0, 1, 0});
+        Set(e, ElementRecord::axisY, Vec3{0, 0, 1});
+        Set(e, ElementRecord::axisZ, Vec3{1, 0, 0});
+        Plant plant = g.PlaceE();
+        const uint8_t* placed = ElementAt(plant, 2);
+        EXPECT_EQ(Get(placed, ElementRecord::axisX).y, 1.0) << c.name;
+        EXPECT_EQ(Get(placed, ElementRecord::axisY).z, 1.0) << c.name;
+        EXPECT_EQ(Get(placed, ElementRecord::axisZ).x, 1.0) << c.name;
+        for (Field<Vec3> f : {ElementRecord::axisX, ElementRecord::axisY, ElementRecord::axisZ}) {
+            Vec3 v = Get(placed, f);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.name;
+        }
+    }
+}
+
 // Droop: a sideways element (world y) with its normal up.
 struct DroopCase {
     const char* name;

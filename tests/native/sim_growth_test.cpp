@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "simulation/advance.h"
 #include "simulation/curves.h"
 #include "simulation/growth.h"
 #include "tests/native/sim_species.h"
@@ -295,6 +296,20 @@ TEST_P(ChildLimitTest, RuleLoopStopsAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Growth, ChildLimitTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every newborn gives birth at once, and its children in the same tick:
+// without a bound the tick would never end. One tick adds at most
+// kMostNewElementsPerTick elements, and the next tick goes on.
+TEST(GrowthTest, NewbornsGivingBirthAtOnceStopAtTheLimitOfTheTick) {
+    BranchingPlant g(9);
+    SetConstant(g.b, g.profile, KindProfile::childLimitByGrowth, 1);
+    Set(g.b.Header(), PlantHeader::capacityStep, 1024u);
+    Plant plant = g.Build();
+    advancePlant(plant, 1);
+    EXPECT_EQ(ElementCount(plant), 2 + kMostNewElementsPerTick);
+    advancePlant(plant, 1);
+    EXPECT_EQ(ElementCount(plant), 2 + 2 * kMostNewElementsPerTick);
+}
 
 TEST(GrowthTest, RuleCountsCompareAsSignedBytes) {
     // An entry of -1 (0xFF) is below maxPerParent 1: the rule may fire.

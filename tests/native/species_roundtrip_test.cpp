@@ -62,7 +62,7 @@ TEST(SpeciesRoundTrip, BytesNoProgramReadsAreKept) {
     uint8_t* e = ElementAt(s.plant, 2);
     e[0x005] = 0x44;                                      // element padding
     e[0x01C] = 0x55;
-    Set(e, ElementRecord::waterRateUp, std::nan(""));     // not a number
+    Set(e, ElementRecord::waterRateUp, 4.9406564584124654e-324);  // the least denormal
     Set(e, ElementRecord::stage, -0.0);
     Set(ElementAt(s.plant, 0), ElementRecord::kind, -123);  // the root's kind
     ExpectRoundTrip(s.plant);

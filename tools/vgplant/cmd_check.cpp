@@ -3,9 +3,11 @@
 // species source given by mistake is named as such.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "server/plant_file.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 namespace {
@@ -36,6 +38,20 @@ int vg::CmdCheck(int argc, char** argv) {
     }
     int status = 0;
     for (int i = 0; i < argc; i++) {
+        // The server takes the path whole from its command line, and no longer.
+        const size_t length = std::strlen(argv[i]);
+        if (length > kLongestPlantPath) {
+            std::printf("%s: the path is %zu characters long; the server takes at most %zu\n", argv[i], length,
+                        kLongestPlantPath);
+            status = 1;
+            continue;
+        }
+        const std::string problem = InputFileProblem(argv[i]);
+        if (!problem.empty()) {
+            std::printf("%s: %s\n", argv[i], problem.c_str());
+            status = 1;
+            continue;
+        }
         if (LooksLikeSpeciesSource(argv[i])) {
             std::printf("%s: a species source, not a plant file; compile it first: vgplant compile %s -o NAME.PLT\n",
                         argv[i], argv[i]);

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "render/frame.h"
 #include "server/plant_file.h"
 #include "server/plant_file_io.h"
 #include "simulation/geometry.h"
 #include "tools/species/species_format.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 namespace {
@@ -46,6 +48,13 @@ int vg::CmdCompile(int argc, char** argv) {
         std::fprintf(stderr, "usage: vgplant compile SPECIES.json -o PLANT.PLT\n");
         return 2;
     }
+    const std::pair<const char*, std::string> paths[] = {{source, InputFileProblem(source)},
+                                                          {output, OutputFileProblem(output)}};
+    for (const auto& path : paths) {
+        if (path.second.empty()) continue;
+        std::fprintf(stderr, "vgplant compile: %s %s\n", path.first, path.second.c_str());
+        return 1;
+    }
     std::ifstream in(source);
     if (!in) {
         std::fprintf(stderr, "vgplant compile: cannot open %s\n", source);
@@ -54,7 +63,7 @@ int vg::CmdCompile(int argc, char** argv) {
     Json json;
     try {
         json = Json::parse(in, nullptr, true, true);  // comments allowed
-    } catch (const Json::parse_error& e) {
+    } catch (const std::exception& e) {  // parse errors, and reads that fail
         std::fprintf(stderr, "%s: %s\n", source, e.what());
         return 1;
     }

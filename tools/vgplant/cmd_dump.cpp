@@ -7,12 +7,18 @@
 #include "server/plant_file.h"
 #include "server/plant_file_io.h"
 #include "tools/species/species_format.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 int vg::CmdDump(int argc, char** argv) {
     if (argc != 1) {
         std::fprintf(stderr, "usage: vgplant dump PLANT.PLT\n");
         return 2;
+    }
+    const std::string problem = InputFileProblem(argv[0]);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vgplant dump: %s %s\n", argv[0], problem.c_str());
+        return 1;
     }
     Plant plant;
     std::string reason;

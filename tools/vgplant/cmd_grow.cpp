@@ -1,30 +1,19 @@
 // vgplant grow: loads a plant as the server does, sets the generator's
 // state, advances it by N ticks in one go and saves it. The same input,
 // seed and tick count give the same bytes (local time follows TZ).
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "server/plant_file.h"
 #include "simulation/advance.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 namespace {
 
 const char kUsage[] = "usage: vgplant grow IN.PLT --ticks N --seed S -o OUT.PLT\n";
-
-// A whole number 0 to 2^32 - 1, decimal or 0x hexadecimal, nothing else.
-bool ParseU32(const char* text, uint32_t& out) {
-    if (text == nullptr || *text == '\0' || *text == '-' || *text == '+' || *text == ' ') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
-    out = uint32_t(v);
-    return true;
-}
 
 }  // namespace
 
@@ -46,10 +35,18 @@ int vg::CmdGrow(int argc, char** argv) {
         }
     }
     uint32_t ticks = 0, seed = 0;
-    if (in == nullptr || out == nullptr || !ParseU32(ticksText, ticks) || !ParseU32(seedText, seed)) {
+    if (in == nullptr || out == nullptr || !ParseWholeNumber(ticksText, ticks) ||
+        !ParseWholeNumber(seedText, seed)) {
         std::fputs(kUsage, stderr);
-        std::fputs("  N and S are whole numbers from 0 to 4294967295\n", stderr);
+        std::fputs("  N and S are whole numbers from 0 to 4294967295 (decimal, or hexadecimal after 0x)\n", stderr);
         return 2;
+    }
+    const std::pair<const char*, std::string> paths[] = {{in, InputFileProblem(in)},
+                                                          {out, OutputFileProblem(out)}};
+    for (const auto& path : paths) {
+        if (path.second.empty()) continue;
+        std::fprintf(stderr, "vgplant grow: %s %s\n", path.first, path.second.c_str());
+        return 1;
     }
 
     Plant plant;

@@ -8,12 +8,18 @@
 #include "server/plant_file.h"
 #include "simulation/advance.h"
 #include "simulation/plant_texts.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 int vg::CmdInfo(int argc, char** argv) {
     if (argc != 1) {
         std::fputs("usage: vgplant info PLANT.PLT\n", stderr);
         return 2;
+    }
+    const std::string problem = InputFileProblem(argv[0]);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vgplant info: %s %s\n", argv[0], problem.c_str());
+        return 1;
     }
     Plant plant;
     std::string reason;

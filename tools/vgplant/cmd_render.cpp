@@ -19,6 +19,7 @@
 #include "render/frame.h"
 #include "render/software_canvas.h"
 #include "server/plant_file.h"
+#include "tools/vgplant/arguments.h"
 #include "tools/vgplant/commands.h"
 
 namespace vg {
@@ -89,6 +90,14 @@ int ParseArgs(int argc, char** argv, RenderArgs& a) {
     if (a.plant == nullptr) return Usage("no plant file");
     if (a.screenWidth == 0) return Usage("no --screen");
     if (a.png == nullptr && a.drawlist == nullptr) return Usage("nothing to write: --png or --drawlist");
+    for (const char* path : {a.plant, a.png, a.drawlist}) {
+        if (path == nullptr) continue;
+        std::string problem = path == a.plant ? InputFileProblem(path) : OutputFileProblem(path);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vgplant render: %s %s\n", path, problem.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -184,11 +193,13 @@ int CmdRender(int argc, char** argv) {
         return 1;
     }
     frame.Place();
-    int32_t width = frame.Width(), height = frame.Height();
-    if (width < 1 || height < 1 || double(width) * height > 1e8) {
-        std::fprintf(stderr, "vgplant render: picture of %d x %d pixels refused\n", width, height);
+    const int64_t wide = frame.Width(), high = frame.Height();
+    if (wide < 1 || high < 1 || double(wide) * double(high) > 1e8) {
+        std::fprintf(stderr, "vgplant render: picture of %lld x %lld pixels refused\n", (long long)wide,
+                     (long long)high);
         return 1;
     }
+    const int32_t width = int32_t(wide), height = int32_t(high);
     SoftwareCanvas canvas(width, height);
     DrawListCanvas list(&canvas);
     frame.Draw(list, {nullptr, nullptr});
