@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ namespace vg {
 namespace {
 
 const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
-const std::string kFolder = ::testing::TempDir() + "vgplant_cli";
+// One folder per test process: ctest runs the cases side by side.
+const std::string kFolder = ::testing::TempDir() + "vgplant_cli_" + std::to_string(getpid());
 
 struct Outcome {
     bool exited = false;  // false: ended by a signal (an abort)
