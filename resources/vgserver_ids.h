@@ -6,3 +6,5 @@
 #define IDD_PLANT_DIALOG 103
 #define IDD_WELCOME 104
 #define IDC_HELP_KEY 9
+
+#include "resources/plant_pages_ids.h"
