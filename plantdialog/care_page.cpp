@@ -9,6 +9,7 @@
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
+#include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
@@ -78,7 +79,7 @@ void OnLightChanged(HWND page) {
 void OnTemperatureChanged(HWND page) {
     dialogState.temperature = TemperatureFromSlider(SliderPosition(page, IDC_TEMPERATURE_SLIDER));
     SetDlgItemTextA(page, IDC_TEMPERATURE_LABEL,
-                    FormatTemperature(dialogState.temperature, server.options.temperatureUnit)
+                    FormatTemperature(dialogState.temperature, dialogOptions.temperatureUnit)
                         .c_str());
 }
 
