@@ -334,11 +334,9 @@ protected:
 
     HWND Control(int id) { return Descendant(dialog, id); }
 
-    // The plant painted into the surface, for the screenshots.
-    void DrawPlant() {
-        InvalidateRect(bench.surface, nullptr, TRUE);
-        UpdateWindow(bench.surface);
-        GdiFlush();
+    // The plant painted into the surface, for the screenshots; true once
+    // its pixels show (the first frame may still be on its way).
+    bool DrawPlant() {
         RGNDATAHEADER head = {};
         head.dwSize = sizeof head;
         head.iType = RDH_RECTANGLES;
@@ -347,9 +345,29 @@ protected:
         RECT all = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         std::memcpy(bench.shared->clipRegion, &head, sizeof head);
         std::memcpy(bench.shared->clipRegion + sizeof head, &all, sizeof all);
-        server.Hook(bench, HookDraw);
-        if (dialog) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-        PumpFor(300);
+        RECT visible;
+        IntersectRect(&visible, &rect, &all);
+        return WaitUntil(
+            [&] {
+                InvalidateRect(bench.surface, nullptr, TRUE);
+                UpdateWindow(bench.surface);
+                GdiFlush();
+                MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+                ScreenPixels(RECT{0, 0, 1, 1});
+                server.Hook(bench, HookDraw);
+                if (dialog) RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+                PumpFor(200);
+                RECT frame = {};
+                if (dialog) GetWindowRect(dialog, &frame);
+                std::vector<COLORREF> pixels = ScreenPixels(visible);
+                size_t i = 0;
+                for (LONG y = visible.top; y < visible.bottom; y++)
+                    for (LONG x = visible.left; x < visible.right; x++, i++)
+                        if (!PtInRect(&frame, POINT{x, y}) && pixels[i] != HookBench::kBackground)
+                            return true;
+                return false;
+            },
+            8000);
     }
 
     bool WaitClosed() {
@@ -672,7 +690,7 @@ TEST_P(PlantDialogPlacement, OpensBesideThePlantOnTheDesktop) {
     EXPECT_LE(frame.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_LE(frame.bottom, GetSystemMetrics(SM_CYSCREEN));
 
-    DrawPlant();
+    EXPECT_TRUE(DrawPlant()) << "the plant shows beside the dialog";
     TakeScreenshot((std::string("plant_dialog_beside_") + c.name).c_str());
     server.Hook(bench, HookCloseDialog);
     EXPECT_TRUE(WaitClosed());
@@ -707,9 +725,12 @@ TEST(PlantDialogPosition, IsKeptOnTheDesktop) {
 
 enum class CloseBy { CancelButton, EscapeKey, CloseBox };
 
+enum class MoveBy { HookLibrary, SetDefaultButton };
+
 struct DropCase {
     const char* name;
     CloseBy by;
+    MoveBy move;
 };
 
 class PlantDialogDrop : public PlantDialog, public ::testing::WithParamInterface<DropCase> {};
@@ -723,10 +744,19 @@ TEST_P(PlantDialogDrop, RestoresThePlantAndKeepsNothing) {
     const RECT opened = rect;
     Click(Control(IDC_WATER_BUTTON));
 
-    const RECT moved = {opened.left - 150, opened.top - 100, opened.right - 150, opened.bottom - 100};
-    SetEditRect(bench.shared, moved);
-    server.Hook(bench, HookApplyRect);
-    ASSERT_EQ(PlantRect(), moved);
+    if (GetParam().move == MoveBy::HookLibrary) {
+        // As the library does when the user drags the plant.
+        const RECT moved = {opened.left - 150, opened.top - 100, opened.right - 150,
+                            opened.bottom - 100};
+        SetEditRect(bench.shared, moved);
+        server.Hook(bench, HookApplyRect);
+        ASSERT_EQ(PlantRect(), moved);
+    } else {
+        SelectTab(kPageOptions);
+        Click(Control(IDC_DEFAULT_PLACEMENT));
+        ASSERT_TRUE(WaitUntil([&] { return !(PlantRect() == opened); }, 5000))
+            << "the plant goes to its default place";
+    }
 
     switch (GetParam().by) {
     case CloseBy::CancelButton: Click(Control(IDCANCEL)); break;
@@ -751,9 +781,12 @@ TEST_P(PlantDialogDrop, RestoresThePlantAndKeepsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, PlantDialogDrop,
-                         ::testing::Values(DropCase{"CancelButton", CloseBy::CancelButton},
-                                           DropCase{"EscapeKey", CloseBy::EscapeKey},
-                                           DropCase{"CloseBox", CloseBy::CloseBox}),
+                         ::testing::Values(
+                             DropCase{"CancelButton", CloseBy::CancelButton, MoveBy::HookLibrary},
+                             DropCase{"EscapeKey", CloseBy::EscapeKey, MoveBy::HookLibrary},
+                             DropCase{"CloseBox", CloseBy::CloseBox, MoveBy::HookLibrary},
+                             DropCase{"CancelAfterSetDefault", CloseBy::CancelButton,
+                                      MoveBy::SetDefaultButton}),
                          [](const ::testing::TestParamInfo<DropCase>& info) {
                              return std::string(info.param.name);
                          });
