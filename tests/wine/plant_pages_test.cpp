@@ -128,6 +128,41 @@ void Repaint(HWND window) {
     UpdateWindow(window);
 }
 
+std::vector<COLORREF> WindowPixels(HDC dc, int width, int height) {
+    std::vector<COLORREF> pixels;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    for (int y = 0; y < height; y += 2)
+        for (int x = 0; x < width; x += 2) pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+// True when the screen under a window shows the window's own pixels.
+bool ScreenShowsWindow(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC own = GetWindowDC(window);
+    const std::vector<COLORREF> drawn = WindowPixels(own, width, height);
+    ReleaseDC(window, own);
+    HDC screen = GetDC(nullptr);
+    HDC shifted = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(shifted, bitmap);
+    BitBlt(shifted, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+    const std::vector<COLORREF> shown = WindowPixels(shifted, width, height);
+    SelectObject(shifted, old);
+    DeleteObject(bitmap);
+    DeleteDC(shifted);
+    ReleaseDC(nullptr, screen);
+    return drawn == shown;
+}
+
 class PlantPagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -241,8 +276,12 @@ protected:
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
+    // Once the screen shows what the window has drawn (Wine hands window
+    // contents to the X server a little later).
     void Screenshot(const char* name) {
         RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const bool shown = WaitUntil([&] { return ScreenShowsWindow(host_); }, 5000);
+        EXPECT_TRUE(shown) << "the screen did not catch up with the window";
         TakeScreenshot(name);
     }
 
@@ -496,6 +535,20 @@ TEST_F(PlantPagesTest, FillButtonStepsOnceOnAQuickClick) {
         EXPECT_FALSE(KillTimer(fertilizer, vg::kFillTimer));
     }
     EXPECT_DOUBLE_EQ(dialogState.water, 0.0);
+}
+
+TEST_F(PlantPagesTest, FillButtonStopsWhenItLosesTheMouse) {
+    ASSERT_NE(OpenPage(IDD_CARE_PAGE, vg::CarePageProc), nullptr);
+    HWND button = GetDlgItem(page_, IDC_WATER_BUTTON);
+    dialogState.water = 0.3;
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    ASSERT_EQ(GetCapture(), button);
+    // Another window takes the mouse before the button is released (a
+    // menu, a message box): no release comes, and the filling must stop.
+    SetCapture(host_);
+    EXPECT_FALSE(KillTimer(button, vg::kFillTimer)) << "still filling without the mouse";
+    ReleaseCapture();
+    EXPECT_DOUBLE_EQ(dialogState.water, 0.31);
 }
 
 TEST_F(PlantPagesTest, HeldFillButtonStepsEveryTenthOfASecond) {
