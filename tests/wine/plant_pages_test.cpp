@@ -706,12 +706,12 @@ TEST_F(PlantPagesTest, BrightnessArrowsStopAtTheRange) {
         int key;
         const char* after;
     };
-    const Case cases[] = {{"119", VK_UP, "120"}, {"120", VK_UP, "120"}, {"81", VK_DOWN, "80"},
-                          {"80", VK_DOWN, "80"}};
+    // The arrows count on from what the edit shows, typed or set.
+    const Case cases[] = {{"116", VK_UP, "117"}, {"119", VK_UP, "120"}, {"120", VK_UP, "120"},
+                          {"81", VK_DOWN, "80"}, {"80", VK_DOWN, "80"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         SetWindowTextA(edit, c.start);
-        SendMessageA(updown, UDM_SETPOS32, 0, atoi(c.start));
         SendMessageA(edit, WM_KEYDOWN, c.key, 0);
         SendMessageA(edit, WM_KEYUP, c.key, 0);
         EXPECT_EQ(WindowText(edit), c.after);
@@ -817,6 +817,27 @@ TEST_F(PlantPagesTest, DoubleClickOnASwatchChoosesItsColour) {
     EXPECT_EQ(dialogState.potColor, 0xB4643277u);
     EXPECT_EQ(dialogState.changeCode, vg::kChangeColour);
     KillTimer(nullptr, timer);
+}
+
+TEST_F(PlantPagesTest, RealDoubleClickOnASwatchOpensTheColourDialog) {
+    ASSERT_NE(OpenPage(IDD_OPTIONS_PAGE, vg::OptionsPageProc), nullptr);
+    colourDialogOwner = page_;
+    colourDialogsSeen = 0;
+    colourDialogAnswer = IDCANCEL;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerColourDialog);
+    const POINT centre = ScreenCentre(GetDlgItem(page_, IDC_SAUCER_SWATCH));
+    SetCursorPos(centre.x, centre.y);
+    ASSERT_TRUE(WaitUntil([&] { POINT p; GetCursorPos(&p); return p.x == centre.x && p.y == centre.y; }, 3000));
+    INPUT clicks[4] = {};
+    for (int i = 0; i < 4; i++) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    SendInput(4, clicks, sizeof clicks[0]);
+    EXPECT_TRUE(WaitUntil([] { return colourDialogsSeen == 1; }, 5000));
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(dialogState.saucerColor, 0x3C78C800u) << "cancelled: unchanged";
+    EXPECT_EQ(dialogState.changeCode, vg::kChangeNone);
 }
 
 TEST_F(PlantPagesTest, PartWithoutLabelKeepsItsColour) {
