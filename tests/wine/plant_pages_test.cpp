@@ -564,12 +564,13 @@ TEST_F(PlantPagesTest, HeldFillButtonStepsEveryTenthOfASecond) {
     INPUT press = {};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    const DWORD pressed = GetTickCount();
     SendInput(1, &press, sizeof press);
     ASSERT_TRUE(WaitUntil([&] { return dialogState.water > 0.205; }, 5000)) << "the first step at once";
-    const DWORD first = GetTickCount();
-    // Ten more steps come from the timer, not faster than its period.
+    // Ten more steps come from the timer, not faster than its period (a
+    // slow machine only makes the time longer).
     ASSERT_TRUE(WaitUntil([&] { return dialogState.water > 0.305; }, 10000));
-    const DWORD elapsed = GetTickCount() - first;
+    const DWORD elapsed = GetTickCount() - pressed;
 
     INPUT release = press;
     release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
