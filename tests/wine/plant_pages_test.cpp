@@ -422,6 +422,12 @@ TEST_P(PageControlsTest, EveryControlAsTheTemplateGivesIt) {
             EXPECT_EQ(WindowText(control), row.text);
         }
 
+        // Pictures and picture buttons show their bitmaps.
+        if ((row.style & SS_TYPEMASK) == SS_BITMAP && std::strcmp(row.className, "Static") == 0)
+            EXPECT_NE(SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        if (row.style & BS_BITMAP && std::strcmp(row.className, "Button") == 0)
+            EXPECT_NE(SendMessageA(control, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+
         const RECT expected = DialogRect(row.x, row.y, row.w, row.h);
         const RECT live = RectInPage(control);
         switch (row.placement) {
@@ -491,6 +497,17 @@ TEST_F(PlantPagesTest, TemperatureLabelInEitherUnit) {
         EXPECT_EQ(ItemText(page_, IDC_TEMPERATURE_LABEL), c.text);
         DestroyWindow(page_);
     }
+}
+
+TEST_F(PlantPagesTest, TemperatureLabelIsSetWheneverThePageIsShown) {
+    ASSERT_NE(OpenPage(IDD_CARE_PAGE, vg::CarePageProc), nullptr);
+    EXPECT_EQ(ItemText(page_, IDC_TEMPERATURE_LABEL), "22 \xB0" "C");
+    server.options.temperatureUnit = 1;
+    ShowWindow(page_, SW_HIDE);
+    EXPECT_EQ(ItemText(page_, IDC_TEMPERATURE_LABEL), "71 \xB0" "F");
+    server.options.temperatureUnit = 0;
+    ShowWindow(page_, SW_SHOW);
+    EXPECT_EQ(ItemText(page_, IDC_TEMPERATURE_LABEL), "22 \xB0" "C");
 }
 
 TEST_F(PlantPagesTest, SlidersMoveTheWorkingCopyByKeys) {
