@@ -121,6 +121,9 @@ void OnHorizontalScroll(HWND page, WPARAM wParam, HWND slider) {
     SendSliderCommand(page, GetDlgCtrlID(slider), LOWORD(wParam));
 }
 
+// Shown or hidden: the temperature label follows the slider.
+void OnShowWindow(HWND page) { SendSliderCommand(page, IDC_TEMPERATURE_SLIDER, 0); }
+
 void OnDestroy(HWND page) {
     FreeButtonPicture(page, IDC_WATER_BUTTON);
     FreeButtonPicture(page, IDC_FERTILIZE_BUTTON);
@@ -133,7 +136,7 @@ INT_PTR CALLBACK CarePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         return OnInitDialog(page, reinterpret_cast<const RECT*>(lParam));
     case WM_SHOWWINDOW:
-        SendSliderCommand(page, IDC_TEMPERATURE_SLIDER, 0);
+        OnShowWindow(page);
         return FALSE;
     case WM_HSCROLL:
         OnHorizontalScroll(page, wParam, reinterpret_cast<HWND>(lParam));

@@ -108,6 +108,10 @@ void OnDefaultColours(HWND page) {
     RepaintSwatches(page);
 }
 
+// The plant goes back to its natural size, centred on the screen, at once;
+// Cancel in the frame puts it back.
+void OnDefaultPlacement() { PostMessageA(server.mainWindow, kRefreshMessage, ResetPlacement, 0); }
+
 void OnChooseColour(HWND page, uint32_t labelOffset, uint32_t* colour) {
     char label[PlantHeader::potLabelSize + 1];
     HeaderText(labelOffset, PlantHeader::potLabelSize, label);
@@ -134,7 +138,7 @@ INT_PTR OnCommand(HWND page, WPARAM wParam) {
         OnDefaultColours(page);
         return TRUE;
     case IDC_DEFAULT_PLACEMENT:
-        PostMessageA(server.mainWindow, kRefreshMessage, ResetPlacement, 0);
+        OnDefaultPlacement();
         return TRUE;
     case IDC_POT_SWATCH:
         if (code != STN_DBLCLK) return FALSE;
