@@ -9,7 +9,6 @@
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
-#include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
@@ -79,7 +78,7 @@ void OnLightChanged(HWND page) {
 void OnTemperatureChanged(HWND page) {
     dialogState.temperature = TemperatureFromSlider(SliderPosition(page, IDC_TEMPERATURE_SLIDER));
     SetDlgItemTextA(page, IDC_TEMPERATURE_LABEL,
-                    FormatTemperature(dialogState.temperature, dialogOptions.temperatureUnit)
+                    FormatTemperature(dialogState.temperature, server.options.temperatureUnit)
                         .c_str());
 }
 

@@ -78,9 +78,13 @@ void SendHookToServer(HWND owner, WPARAM code) {
     if (hook) SendMessageA(owner, hook, code, 0);
 }
 
+// The options are read into the dialog's own copy, never over the record
+// the worker reads; of them the dialog applies the temperature unit, one
+// aligned word stored at once.
 void ReadSettingsAgain() {
     dialogOptions = server.options;
     ConfigRead("Options", kNoIndex, &dialogOptions, sizeof dialogOptions, kScopeUser);
+    server.options.temperatureUnit = dialogOptions.temperatureUnit;
     ConfigRead("SelTabIndex", kNoIndex, &server.selectedTab, sizeof server.selectedTab, kScopeUser);
 }
 

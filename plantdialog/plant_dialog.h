@@ -8,8 +8,8 @@
 
 namespace vg {
 
-// The options as read again when the dialog opened (the pages read the
-// temperature unit here); the worker keeps to server.options.
+// The options as read again when the dialog opened. Only the temperature
+// unit goes on into server.options, where the pages read it.
 extern OptionsRecord dialogOptions;
 
 // The top-left corner of a frame whose window rectangle as created is

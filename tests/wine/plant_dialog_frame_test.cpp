@@ -1166,7 +1166,9 @@ TEST_F(PlantDialog, InfoPageShowsTheAgeOfTheTicks) {
 // --- the welcome box ---------------------------------------------------------------------
 
 TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
-    Run(MakeCarePlant(PlantRecipe{}, CareValues{}));  // WelcomeShown clear
+    PlantRecipe recipe;
+    recipe.flags = 0;  // WelcomeShown clear: a new plant
+    Run(MakeCarePlant(recipe, CareValues{}));
     HWND welcome = FindProcessWindow(server.Id(), kWelcomeTitle, 5000);
     ASSERT_NE(welcome, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(welcome) != 0; }, 3000));
