@@ -1191,9 +1191,12 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
             return GetForegroundWindow() == welcome;
         },
         3000));
+    // Esc in the box is not the plant dialog's; the click after it shows
+    // that it has been handled.
+    PressKey(VK_ESCAPE);
     Click(GetDlgItem(welcome, IDOK));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(welcome); }, 5000));
-    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindow(dialog)) << "the plant dialog stays open";
     server.Hook(bench, HookCloseDialog);
     ASSERT_TRUE(WaitClosed());
 
