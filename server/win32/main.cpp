@@ -13,9 +13,11 @@ int RunMessageLoop() {
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) return int(msg.wParam);
         if (got < 0) return 0;
-        // Esc and F1 of the plant dialog; without a dialog this fails.
-        if (server.plantDialog && serverAccelerators &&
-            TranslateAcceleratorA(server.plantDialog, serverAccelerators, &msg))
+        // Esc and F1 of the plant dialog, for keys that go to it; those of
+        // the welcome box beside it stay the box's own.
+        HWND dialog = server.plantDialog;
+        if (dialog && serverAccelerators && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd)) &&
+            TranslateAcceleratorA(dialog, serverAccelerators, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -56,10 +56,6 @@ void StorePlacement(uint8_t* header, const RECT& r, double width, double height)
 void SetSharedEditRect(const RECT& r);
 void SetSharedEditAspect(const RECT& r);
 
-// Placeholder of the plant dialog until the real one exists: a small
-// modeless dialog that closes on OK or Cancel and reports code 34.
-HWND OpenPlantDialog(HWND owner);
-
 // Waits up to ms milliseconds while delivering messages sent by other
 // threads and processes, so that no sender is left blocked on us.
 void WaitDeliveringSentMessages(HANDLE handle, DWORD ms);

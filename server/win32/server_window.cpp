@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/wallglint_win32.h"
+#include "plantdialog/dialog_state.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
 
@@ -133,6 +134,7 @@ LRESULT OnHookQueryPlantFile() {
 
 LRESULT OnHookOpenDialog() {
     if (server.plantDialog) {
+        if (IsIconic(server.plantDialog)) ShowWindow(server.plantDialog, SW_RESTORE);
         SetForegroundWindow(server.plantDialog);
         return 0;
     }
@@ -142,7 +144,7 @@ LRESULT OnHookOpenDialog() {
         SetSharedEditRect(r);
         SetSharedEditAspect(r);
     }
-    server.plantDialog = OpenPlantDialog(server.mainWindow);
+    server.plantDialog = CreatePlantDialog();
     if (!server.plantDialog) NoteDialogClosed();  // no dialog: nothing is being edited
     return 0;
 }

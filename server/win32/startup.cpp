@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/wallglint_win32.h"
+#include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "server/plant_file.h"
 #include "server/win32/server_core.h"
@@ -78,6 +79,19 @@ HANDLE CreateWakeEvent() {
     char eventName[300];
     std::snprintf(eventName, sizeof eventName, "VerdigroveEvent_%s", name);
     return CreateEventA(nullptr, TRUE, TRUE, eventName);
+}
+
+// A new plant greets its user once: the flag is set only when the box is
+// really there, and reaches the file with the next save.
+void ShowWelcomeOnce(HWND owner) {
+    {
+        PlantLock lock;
+        if (Get(HeaderBytes(server.plant), PlantHeader::flags) & WelcomeShown) return;
+    }
+    if (!CreateWelcomeDialog(owner)) return;
+    PlantLock lock;
+    uint8_t* h = HeaderBytes(server.plant);
+    Set(h, PlantHeader::flags, Get(h, PlantHeader::flags) | WelcomeShown);
 }
 
 }  // namespace
@@ -150,14 +164,7 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     WakeWorker(0, Repeat);
     SetTimer(window, kTickTimerId, kTickTimerPeriod, nullptr);
 
-    {
-        // The welcome dialog comes with the plant dialog; until then only
-        // the flag is set.
-        PlantLock lock;
-        uint8_t* h = HeaderBytes(server.plant);
-        uint32_t flags = Get(h, PlantHeader::flags);
-        if (!(flags & WelcomeShown)) Set(h, PlantHeader::flags, flags | WelcomeShown);
-    }
+    ShowWelcomeOnce(window);
     return true;
 }
 

@@ -313,18 +313,19 @@ TEST_F(ServerHooks, DialogOpensOnceAndClosesWithItsNotice) {
     EXPECT_EQ(HookBench::dialogClosedNotices, 1);
 }
 
+// The Info page's age follows the worker's cycles while the dialog is open.
 TEST_F(ServerHooks, TicksRefreshAnOpenDialogOncePerCycle) {
     PlantRecipe recipe;
     recipe.tickSeconds = 1;
-    RunDrawn(recipe);
+    Plant plant = MakeDrawnPlant(recipe);
+    Set(HeaderBytes(plant), PlantHeader::tickCount, uint32_t(3597));  // 3 ticks short of an hour
+    Run(plant);
     server.Hook(bench, HookOpenDialog);
     HWND dialog = FindProcessWindow(server.Id(), "Test Plant", 5000);
     ASSERT_NE(dialog, nullptr);
-    PumpFor(3500);
-    std::string text = StaticTexts(dialog);
-    int refreshes = atoi(text.c_str() + text.find(':') + 1);
-    EXPECT_GE(refreshes, 2);
-    EXPECT_LE(refreshes, 5);
+    auto shows = [&](const char* age) { return StaticTexts(dialog).find(age) != std::string::npos; };
+    EXPECT_TRUE(shows("0 hours")) << StaticTexts(dialog);
+    EXPECT_TRUE(WaitUntil([&] { return shows("1 hour"); }, 10000)) << StaticTexts(dialog);
     EXPECT_EQ(Close(), 0u) << "closes the open dialog first";
     EXPECT_FALSE(IsWindow(dialog));
 }

@@ -160,7 +160,7 @@ void ServerImagesTest::TearDown() { vg::DeleteImagePair(); }
 void ServerImagesTest::UsePlant(const RECT& rect, const char* fileName, bool usePlantImages) {
     vg::PlantBuilder builder;
     builder.AddElement(-1);
-    vg::Set(builder.Header(), vg::PlantHeader::flags, usePlantImages ? vg::UsePlantImages : 0u);
+    vg::Set(builder.Header(), vg::PlantHeader::flags, (usePlantImages ? vg::UsePlantImages : 0u) | vg::WelcomeShown);
     server.plant = builder.Build();
     server.plantRect = rect;
     const std::string path = ScratchPath(fileName);

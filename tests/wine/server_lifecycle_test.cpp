@@ -49,7 +49,9 @@ TEST_F(ServerLifecycle, PathWithBlanksIsTakenWhole) {
 }
 
 TEST_F(ServerLifecycle, CloseSavesWithCleanShutdownTheClockAtNowAndThePicture) {
-    Run(PlantRecipe{});
+    PlantRecipe recipe;
+    recipe.flags = 0;  // a new plant
+    Run(recipe);
     int32_t before = int32_t(time(nullptr));
     EXPECT_EQ(Close(), 0u);
     Plant stored = Stored();

@@ -54,7 +54,7 @@ private:
 // A small plant the loader accepts: a root of one kind, curves everywhere.
 struct PlantRecipe {
     uint32_t tickSeconds = 60;
-    uint32_t flags = 0;
+    uint32_t flags = vg::WelcomeShown;  // greeted already: no welcome box over the surface
     int32_t clock = 0;  // 0: now
     RECT place = {400, 300, 500, 420};  // on a 1024 x 768 screen
     double sizeScale = 1.0;

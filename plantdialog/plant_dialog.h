@@ -1,0 +1,31 @@
+// The plant dialog's frame beyond its creation: where it is placed beside
+// the plant, its tooltips, and the welcome box a new plant shows once.
+#pragma once
+
+#include <windows.h>
+
+#include "common/config_store.h"
+
+namespace vg {
+
+// The options as read again when the dialog opened. Only the temperature
+// unit goes on into server.options, where the pages read it.
+extern OptionsRecord dialogOptions;
+
+// The top-left corner of a frame whose window rectangle as created is
+// `frame` (screen), beside the plant `plant`, both corners in the desktop
+// window's client coordinates, the client area being clientWidth x
+// clientHeight: on the plant's centre, to the left or above it where the
+// frame would leave the desktop, and kept on the desktop.
+POINT FramePositionBesidePlant(const RECT& frame, int clientWidth, int clientHeight,
+                               const RECT& plant);
+
+// Gives every descendant of `frame` whose control id has a text in the
+// string table (at most 63 characters) a tooltip with that text.
+void RegisterTooltips(HWND frame, HWND tooltip);
+
+// The modeless welcome box (dialog 104) owned by `owner`: the plant's icon
+// and name, and how to care for it.
+HWND CreateWelcomeDialog(HWND owner);
+
+}  // namespace vg
