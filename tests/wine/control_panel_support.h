@@ -105,4 +105,11 @@ private:
     bool hadHtm = false, hadHttp = false;
 };
 
+// The tables of the two warnings, and the comparison of a live dialog with
+// a table (control_panel_layout_test.cpp).
+struct DialogTable;
+const DialogTable& ActiveDesktopWarningTable();
+const DialogTable& ColourWarningTable();
+void ExpectDialogMatches(HWND dialog, const DialogTable& table);
+
 }  // namespace vgtest
