@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kWebContentClass[] = "Internet Explorer_Server";
 constexpr char kWallpaperName[] = "Verdigrove";
-constexpr UINT kBroadcastTimeoutMs = 5000;
+constexpr UINT kBroadcastTimeoutMs = 2000;
 
 BOOL CALLBACK FindWebContent(HWND window, LPARAM lParam) {
     char className[64] = {};
