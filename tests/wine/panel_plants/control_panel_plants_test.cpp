@@ -108,10 +108,13 @@ struct PlantFileSpec {
     const char* fileName;
     const char* plantName;
     COLORREF colour;
+    RECT place = {};  // empty: a plant that draws nothing
 };
 
 bool WritePlantFile(const std::string& folder, const PlantFileSpec& spec) {
-    Plant plant = MakePlant(PlantRecipe{});
+    PlantRecipe recipe;
+    if (!IsRectEmpty(&spec.place)) recipe.place = spec.place;
+    Plant plant = IsRectEmpty(&spec.place) ? MakePlant(recipe) : MakeDrawnPlant(recipe);
     std::vector<uint8_t> icon = SolidIcon(spec.colour);
     std::memcpy(plant.header.data(), icon.data(), icon.size());
     char* name = reinterpret_cast<char*>(plant.header.data() + PlantHeader::plantName);
@@ -152,6 +155,46 @@ std::vector<HWND> ServersOf(const std::string& path) {
     return found;
 }
 
+int SurfaceWindows() {
+    int count = 0;
+    for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "WallglintSurface", nullptr)) != nullptr;) ++count;
+    return count;
+}
+
+// Whether the screen shows something other than the surface's background
+// (read at the bottom right corner) inside each rectangle.
+bool PlantsOnScreen(const std::vector<RECT>& rects) {
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = sw;
+    info.bmiHeader.biHeight = -sh;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC copy = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, sw, sh, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    ReleaseDC(nullptr, screen);
+    const uint32_t* px = static_cast<const uint32_t*>(bits);
+    uint32_t background = px[(sh - 2) * sw + sw - 2];
+    bool all = true;
+    for (const RECT& r : rects) {
+        bool seen = false;
+        for (LONG y = std::max(0L, r.top); y < std::min(LONG(sh), r.bottom) && !seen; y++)
+            for (LONG x = std::max(0L, r.left); x < std::min(LONG(sw), r.right) && !seen; x++)
+                seen = (px[y * sw + x] & 0xFFFFFF) != (background & 0xFFFFFF);
+        all = all && seen;
+    }
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    return all;
+}
+
 // Closes every listed server, the test's own way, and ends what remains.
 void EndAllServers() {
     for (HWND w : ListedServers()) PostMessageA(w, WM_CLOSE, 0, 0);
@@ -174,10 +217,12 @@ protected:
     void SetUp() override {
         ASSERT_NE(Wallglint_SharedMem, nullptr) << "the hook library is loaded in this process";
         EndAllServers();
+        // A surface that an earlier test left may still be on its way out.
+        WaitUntil([] { return SurfaceWindows() == 0; }, 15000);
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&controls);
         panel.instance = GetModuleHandleA(nullptr);
-        panel.mainDialog = CreateWindowExA(0, "STATIC", "Verdigrove", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 320,
+        panel.mainDialog = CreateWindowExA(0, "#32770", "Verdigrove", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 320,
                                            220, nullptr, nullptr, panel.instance, nullptr);
         list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 280,
                                150, panel.mainDialog, HMENU(UINT_PTR(kPlantListControl)), panel.instance, nullptr);
@@ -340,13 +385,19 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
 // --- applying the list ------------------------------------------------------------
 
 TEST_F(PlantListTest, ApplyStartsCheckedPlantsAndClosesUncheckedOnes) {
-    Write({{"ROSE.PLT", "Rose", RGB(200, 0, 0)}, {"IVY.PLT", "Ivy", RGB(0, 160, 0)}, {"MOSS.PLT", "Moss", RGB(0, 90, 0)}});
+    const RECT rosePlace = {450, 300, 550, 420}, ivyPlace = {700, 300, 800, 420};
+    Write({{"ROSE.PLT", "Rose", RGB(200, 0, 0), rosePlace},
+           {"IVY.PLT", "Ivy", RGB(0, 160, 0), ivyPlace},
+           {"MOSS.PLT", "Moss", RGB(0, 90, 0)}});
     SetStartList({"ROSE.PLT", "IVY.PLT"});
     SetUpPlantList(list);
 
     ApplyStartList();
     EXPECT_TRUE(WaitServersOf("ROSE.PLT", 1)) << "Rose runs";
     EXPECT_TRUE(WaitServersOf("IVY.PLT", 1)) << "Ivy runs";
+    EXPECT_TRUE(WaitUntil([&] { return PlantsOnScreen({rosePlace, ivyPlace}); }, 20000))
+        << "both plants on the desktop";
+    TakeScreenshot("control_panel_two_plants_started");
     EXPECT_EQ(ListedServers().size(), 2u);
     EXPECT_EQ(StartList(), (std::vector<std::string>{"IVY.PLT", "ROSE.PLT"})) << "in the order of the list";
     EXPECT_TRUE(IsServerRunning(PathOf("ROSE.PLT").c_str()));
@@ -429,7 +480,6 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     }
     for (int i = 1; i <= 17; i++) EXPECT_EQ(ServersOf(PathOf(files[i - 1].c_str())).size(), 1u) << files[i - 1];
     for (int i = 0; i < Count(); i++) EXPECT_TRUE(CheckedAt(i)) << "every plant stays checked";
-    TakeScreenshot("control_panel_seventeen_plants");
 
     std::vector<HWND> running = ListedServers();
     StopServers(nullptr);
@@ -564,9 +614,15 @@ TEST_F(PlantListTest, AddThroughTheOpenFileDialog) {
         if (!dialog) return;
         seen.dialog = true;
         GetWindowTextA(dialog, seen.title, sizeof seen.title);
-        TakeScreenshot("control_panel_add_dialog");
         for (int id : {1148 /* cmb13 */, 1152 /* edt1 */})
-            if (HWND box = GetDlgItem(dialog, id)) seen.named = SetWindowTextA(box, chosen.c_str()) || seen.named;
+            if (HWND box = GetDlgItem(dialog, id)) {
+                SetWindowTextA(box, chosen.c_str());
+                char back[MAX_PATH] = "";
+                GetWindowTextA(box, back, sizeof back);
+                seen.named = seen.named || chosen == back;
+            }
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        TakeScreenshot("control_panel_add_dialog");
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
         // A dialog still up after that is cancelled, so that AddPlant returns.
         for (int i = 0; i < 200 && IsWindow(dialog); i++) Sleep(50);
@@ -575,6 +631,7 @@ TEST_F(PlantListTest, AddThroughTheOpenFileDialog) {
     AddPlant();
     user.join();
     ASSERT_TRUE(seen.dialog) << "the open-file dialog owned by the main dialog";
+    EXPECT_STREQ(seen.title, "Open");
     EXPECT_TRUE(seen.named);
     EXPECT_TRUE(FileThere(PathOf("CACTUS.PLT")));
     EXPECT_GE(Find("Cactus"), 0);
