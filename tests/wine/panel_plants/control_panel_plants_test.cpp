@@ -487,6 +487,118 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     for (HWND w : running) EXPECT_FALSE(IsWindow(w));
 }
 
+// --- stopping a server that does not end at once -----------------------------------
+
+// A server window on a thread of this process, listed in the shared section:
+// it answers code 14 for its path and ends at the given WM_CLOSE (never: 0).
+class StubbornServer {
+public:
+    StubbornServer(const std::string& path, int endAtClose) : path(path), endAtClose(endAtClose) {
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = std::thread([this, ready] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = Procedure;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "VgStubbornServer";
+            RegisterClassA(&wc);
+            window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+            SetEvent(ready);
+            MSG msg;
+            while (window && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        });
+        WaitForSingleObject(ready, 10000);
+        CloseHandle(ready);
+        WallglintShared* shared = Wallglint_SharedMem;
+        shared->servers[shared->serverCount++] = uint32_t(uintptr_t(window));
+    }
+    ~StubbornServer() {
+        if (IsWindow(window)) PostMessageA(window, WM_APP, 0, 0);
+        thread.join();
+        Unlist(listedAs);
+    }
+    HWND window = nullptr;
+    HWND listedAs = nullptr;  // the handle it was listed with
+    volatile long closes = 0;
+
+private:
+    static void Unlist(HWND w) {
+        WallglintShared* shared = Wallglint_SharedMem;
+        for (int32_t i = 0; i < shared->serverCount; i++)
+            if (shared->servers[i] == uint32_t(uintptr_t(w))) {
+                shared->servers[i] = shared->servers[--shared->serverCount];
+                shared->servers[shared->serverCount] = 0;
+                return;
+            }
+    }
+    static LRESULT CALLBACK Procedure(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<StubbornServer*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+        if (message == WM_NCCREATE) {
+            self = static_cast<StubbornServer*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+            SetWindowLongPtrA(w, GWLP_USERDATA, LONG_PTR(self));
+            self->listedAs = w;
+        }
+        if (!self) return DefWindowProcA(w, message, wParam, lParam);
+        WallglintShared* shared = Wallglint_SharedMem;
+        if (message == shared->hookMessage && wParam == HookQueryPlantFile)
+            return _strnicmp(self->path.c_str(), shared->queryPath, kQueryPathSize) != 0;
+        if (message == WM_CLOSE) {
+            long n = InterlockedIncrement(&self->closes);
+            if (self->endAtClose == 0 || n < self->endAtClose) return 0;
+            Unlist(w);  // as the hook library does when a server ends
+            DestroyWindow(w);
+            return 0;
+        }
+        if (message == WM_APP) {
+            Unlist(w);
+            DestroyWindow(w);
+            return 0;
+        }
+        if (message == WM_DESTROY) {
+            self->window = nullptr;
+            PostQuitMessage(0);
+        }
+        return DefWindowProcA(w, message, wParam, lParam);
+    }
+    std::string path;
+    int endAtClose;
+    std::thread thread;
+};
+
+TEST_F(PlantListTest, StopServersClosesAgainUntilTheServerEnds) {
+    struct Case {
+        int endAtClose;
+        long closes;  // WM_CLOSE messages it gets
+        bool ended;
+    } cases[] = {{1, 1, true}, {2, 2, true}, {0, 10, false}};
+    for (const Case& c : cases) {
+        std::string path = PathOf("SLOW.PLT");
+        StubbornServer stubborn(path, c.endAtClose);
+        ASSERT_TRUE(IsWindow(stubborn.listedAs));
+        StopServers(PathOf("slow.plt").c_str());
+        EXPECT_EQ(stubborn.closes, c.closes) << c.endAtClose;
+        EXPECT_EQ(!IsWindow(stubborn.listedAs), c.ended) << c.endAtClose;
+        EXPECT_EQ(IsServerRunning(path.c_str()), !c.ended) << c.endAtClose;
+    }
+    EXPECT_EQ(Wallglint_SharedMem->serverCount, 0);
+}
+
+TEST_F(PlantListTest, StopServersPassesOverListedWindowsThatHaveEnded) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    HWND gone = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    shared->servers[shared->serverCount++] = uint32_t(uintptr_t(gone));
+    {
+        StubbornServer other(PathOf("OTHER.PLT"), 1);
+        StopServers(nullptr);
+        EXPECT_EQ(other.closes, 1);
+        EXPECT_FALSE(IsWindow(other.listedAs));
+        EXPECT_FALSE(IsServerRunning(PathOf("OTHER.PLT").c_str()));
+    }
+    EXPECT_EQ(shared->serverCount, 1) << "only the ended window is still listed";
+    shared->servers[0] = 0;
+    shared->serverCount = 0;
+}
+
 // --- Delete -------------------------------------------------------------------------
 
 TEST_F(PlantListTest, DeleteClosesTheRunningServerThenRemovesPlantAndImageFile) {
