@@ -259,6 +259,9 @@ protected:
         }
         return names;
     }
+    void PaintNow() {
+        RedrawWindow(panel.mainDialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     std::string PathOf(const char* fileName) const { return folder + "\\" + fileName; }
 
     int Count() const { return ListView_GetItemCount(list); }
@@ -296,13 +299,14 @@ protected:
         std::string path = PathOf(fileName);
         return WaitUntil([&] { return ServersOf(path).size() == n; }, ms);
     }
-    // The colour in the middle of item i's icon.
-    COLORREF IconColourAt(int i) {
+    // Item i's icon drawn on white: its 16 x 16 pixels, or none without an icon.
+    std::vector<COLORREF> IconPixelsAt(int i) {
         LVITEMA item = {};
         item.mask = LVIF_IMAGE;
         item.iItem = i;
         ListView_GetItem(list, &item);
-        if (item.iImage < 0 || item.iImage >= ImageList_GetImageCount(panel.imageList)) return CLR_INVALID;
+        std::vector<COLORREF> pixels;
+        if (item.iImage < 0 || item.iImage >= ImageList_GetImageCount(panel.imageList)) return pixels;
         HDC screen = GetDC(nullptr);
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
@@ -310,12 +314,17 @@ protected:
         RECT all = {0, 0, 16, 16};
         FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
         ImageList_Draw(panel.imageList, item.iImage, dc, 0, 0, ILD_NORMAL);
-        COLORREF c = GetPixel(dc, 8, 8);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++) pixels.push_back(GetPixel(dc, x, y));
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
         ReleaseDC(nullptr, screen);
-        return c;
+        return pixels;
+    }
+    COLORREF IconColourAt(int i) {
+        std::vector<COLORREF> pixels = IconPixelsAt(i);
+        return pixels.empty() ? CLR_INVALID : pixels[8 * 16 + 8];
     }
 
     std::string folder = FreshFolder("panel");
@@ -332,11 +341,13 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
            {"D.PLT", "", RGB(200, 200, 0)}});
     ASSERT_TRUE(WriteWholeFile(folder + "\\SHORT.PLT", std::string(3567, 'x')));
     ASSERT_TRUE(WriteWholeFile(folder + "\\NOTES.TXT", std::string(4000, 'x')));
+    // A longer extension, which "*.plt" can match through the short name.
+    ASSERT_TRUE(WriteWholeFile(folder + "\\SPARE.PLTOLD", ReadWholeFile(PathOf("A.PLT"))));
     SetStartList({"c.plt", "B.PLT", "GONE.PLT"});
 
     SetUpPlantList(list);
 
-    ASSERT_EQ(Count(), 4) << "the short file is left out";
+    ASSERT_EQ(Count(), 4) << "the short file and the other extensions are left out";
     std::vector<std::string> texts;
     for (int i = 0; i < Count(); i++) texts.push_back(TextAt(i));
     EXPECT_EQ(texts, (std::vector<std::string>{"Aloe", "D.PLT", "Fern", "Zinnia"}))
@@ -377,9 +388,39 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
     EXPECT_EQ(ImageList_GetImageCount(panel.imageList), 3);
     EXPECT_EQ(Find("Zinnia"), -1);
 
-    UpdateWindow(panel.mainDialog);
-    PumpFor(200);
+    PaintNow();
     TakeScreenshot("control_panel_plant_list");
+}
+
+// The compiled species carry 32 x 32 icons of their own, scaled to 16 x 16.
+TEST_F(PlantListTest, ShowsTheCompiledSpeciesWithTheirIcons) {
+    std::string species = EnvPath("VG_SPECIES_DIR");
+    std::vector<std::pair<std::string, std::string>> plants;  // file, plant name
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((species + "\\*.PLT").c_str(), &found);
+    if (species.empty() || search == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no compiled species";
+    do {
+        std::string bytes = ReadWholeFile(species + "\\" + found.cFileName);
+        if (bytes.size() < 3568) continue;
+        plants.push_back({found.cFileName, std::string(bytes.c_str() + PlantHeader::plantName)});
+        CopyFileA((species + "\\" + found.cFileName).c_str(), PathOf(found.cFileName).c_str(), FALSE);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+
+    SetUpPlantList(list);
+    ASSERT_EQ(size_t(Count()), plants.size());
+    for (const auto& [file, name] : plants) {
+        int i = Find(name.empty() ? file.c_str() : name.c_str());
+        ASSERT_GE(i, 0) << file << " as " << name;
+        EXPECT_EQ(FileAt(i), file);
+        std::vector<COLORREF> pixels = IconPixelsAt(i);
+        ASSERT_EQ(pixels.size(), 256u) << file << ": an icon";
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) { return c != RGB(255, 255, 255); }),
+                  32)
+            << file << ": the icon shows the plant";
+    }
+    PaintNow();
+    TakeScreenshot("control_panel_species_list");
 }
 
 // --- applying the list ------------------------------------------------------------
