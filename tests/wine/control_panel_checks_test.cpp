@@ -266,5 +266,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WallpaperCase{"PictureFile", "C:\\windows\\fern.bmp", "C:\\windows\\fern.bmp", 0}),
     [](const ::testing::TestParamInfo<WallpaperCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ControlPanelWallpaper, AnAnnouncedChangeThatClearsTheNameIsUndone) {
+    WallpaperValue keep;
+    WallpaperValue::Write("C:\\windows\\fern.bmp");
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
+    HWND dialog = panel.WaitMainDialog();
+    ASSERT_NE(dialog, nullptr);
+    WallpaperValue::Write("");
+    static const char kChanged[] = "HKEY_CURRENT_USER\\Control Panel\\Desktop\\Wallpaper";
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_WININICHANGE, SPI_SETDESKWALLPAPER, LPARAM(kChanged), SMTO_NORMAL,
+                                    10000, &ignored));
+    std::string now;
+    ASSERT_TRUE(WallpaperValue::Read(&now));
+    EXPECT_EQ(now, "Verdigrove");
+    // Another setting's change leaves the value alone.
+    WallpaperValue::Write("");
+    ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_WININICHANGE, SPI_SETDESKPATTERN, 0, SMTO_NORMAL, 10000, &ignored));
+    ASSERT_TRUE(WallpaperValue::Read(&now));
+    EXPECT_EQ(now, "");
+}
+
 }  // namespace
 }  // namespace vgtest
