@@ -89,6 +89,13 @@ void ShowRunningPanel(HWND running) {
     SetForegroundWindow(running);
 }
 
+void ReleaseResources() {
+    if (panel.imageList) ImageList_Destroy(panel.imageList);
+    if (panel.boldFont) DeleteObject(panel.boldFont);
+    panel.imageList = nullptr;
+    panel.boldFont = nullptr;
+}
+
 int RunMessageLoop() {
     HACCEL accelerators = LoadAcceleratorsA(panel.instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     MSG message;
@@ -115,15 +122,19 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
 
     if (HWND running = FindRunningPanel()) {
         ShowRunningPanel(running);
-        if (panel.imageList) ImageList_Destroy(panel.imageList);
-        if (panel.boldFont) DeleteObject(panel.boldFont);
+        ReleaseResources();
         return 0;
     }
 
     CheckColourDepth();
     KeepWallpaperName();
 
-    if (!CreateMainDialog()) return 1;
+    // Without its dialog the control panel can do nothing; it has started
+    // no server yet.
+    if (!CreateMainDialog()) {
+        ReleaseResources();
+        return 1;
+    }
     if (showCommand == kStartHidden)
         ApplyStartList();
     else
@@ -135,8 +146,7 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     WriteRunningHandle(nullptr);
     DestroyWindow(panel.mainDialog);
     panel.mainDialog = nullptr;
-    if (panel.imageList) ImageList_Destroy(panel.imageList);
-    if (panel.boldFont) DeleteObject(panel.boldFont);
+    ReleaseResources();
     return quitCode;
 }
 

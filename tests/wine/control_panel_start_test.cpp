@@ -1,6 +1,9 @@
 // The control panel's start and end: hidden start with show command 7, one
 // instance per user through "(DFC)Running", stale handles, Quit, a missing
 // install record, OK with and without the restart message, Cancel, help.
+#include <windows.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +15,14 @@ namespace vgtest {
 namespace {
 
 class ControlPanelStart : public ControlPanelTest {};
+
+// The Startup shortcut that Save writes or deletes.
+bool StartupShortcutThere() {
+    char folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_STARTUP, FALSE)) return false;
+    const std::string path = std::string(folder) + "\\Verdigrove.lnk";
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 TEST_F(ControlPanelStart, ShowCommand7KeepsTheDialogHiddenAndRegistersIt) {
     PanelProcess panel;
@@ -114,6 +125,7 @@ TEST_F(ControlPanelStart, QuitSavesWritesRunning0AndEndsWith0) {
     const std::string list = ReadWholeFile(Settings().Path("StartPlants"));
     ASSERT_EQ(list.size(), 512u);
     EXPECT_STREQ(list.c_str(), "STARTER1.PLT") << "the default start list, saved again";
+    EXPECT_TRUE(StartupShortcutThere()) << "autoStart 1";
 }
 
 TEST_F(ControlPanelStart, MissingInstallRecordEndsWithCode1AndNoWindow) {
@@ -176,6 +188,7 @@ TEST_P(ControlPanelOk, SavesAndAsksForARestartOnlyWhenNeeded) {
     EXPECT_EQ(stored.idleCpuOnly, c.control == 1002 ? 0 : defaults.idleCpuOnly);
     EXPECT_EQ(stored.compatibilityMode, c.control == 1003 ? 1 : 0);
     EXPECT_EQ(stored.followScreenMode, c.control == 1005 ? 1 : 0);
+    EXPECT_EQ(StartupShortcutThere(), stored.autoStart != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
