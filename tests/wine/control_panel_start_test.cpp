@@ -173,6 +173,7 @@ TEST_P(ControlPanelOk, SavesAndAsksForARestartOnlyWhenNeeded) {
                   "Please press \"Quit\" and restart the program.");
         EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
         EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+        SettleWindow(dialog);
         SettleWindow(box);
         TakeScreenshot((std::string("control_panel_restart_message_") + c.name).c_str());
         PostMessageA(box, WM_COMMAND, IDOK, 0);
