@@ -41,7 +41,8 @@ namespace {
 struct ShownMessage {
     UINT id;
     UINT type;
-    std::string text;  // the first argument, when the string takes one
+    std::string text;     // the first argument, when the string takes one
+    std::string message;  // the string formatted with the arguments
 };
 std::vector<ShownMessage> shownMessages;
 int messageAnswer = IDOK;
@@ -52,13 +53,21 @@ bool activeDesktop = false;
 namespace vg {
 
 int ShowMessage(UINT stringId, UINT type, ...) {
-    ShownMessage shown{stringId, type, ""};
-    if (stringId != IDS_CONFIRM_DELETE) {
+    ShownMessage shown{stringId, type, "", ""};
+    char format[1024] = "";
+    if (LoadStringA(GetModuleHandleA(nullptr), stringId, format, sizeof format) > 0) {
+        char text[2048];
         va_list args;
         va_start(args, type);
-        const char* first = va_arg(args, const char*);
+        std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        if (first) shown.text = first;
+        shown.message = text;
+    }
+    if (std::strstr(format, "%s")) {
+        va_list args;
+        va_start(args, type);
+        shown.text = va_arg(args, const char*);
+        va_end(args);
     }
     shownMessages.push_back(shown);
     return messageAnswer;
@@ -487,6 +496,8 @@ TEST_F(PlantListTest, CheckedPlantWithTooLongFileNameRunsAndTheUserIsTold) {
     EXPECT_NE(shownMessages[0].text.find("Sill Fern (WINDOWSILLFERN1.PLT)"), std::string::npos)
         << shownMessages[0].text;
     EXPECT_EQ(shownMessages[0].text.find("ROSE"), std::string::npos);
+    EXPECT_EQ(shownMessages[0].message.rfind("These checked plants cannot be remembered", 0), 0u)
+        << shownMessages[0].message;
     EXPECT_TRUE(WaitServersOf("WINDOWSILLFERN1.PLT", 1)) << "it still runs now";
     EXPECT_TRUE(CheckedAt(Find("Sill Fern")));
 }
@@ -515,6 +526,8 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     EXPECT_NE(shownMessages[0].text.find("Plant 33 (P33.PLT)"), std::string::npos) << shownMessages[0].text;
     EXPECT_EQ(shownMessages[0].text.find("P32.PLT"), std::string::npos);
     EXPECT_EQ(shownMessages[1].id, UINT(IDS_PLANTS_CANNOT_RUN));
+    EXPECT_NE(shownMessages[1].message.find("At most 17 plants"), std::string::npos) << shownMessages[1].message;
+    EXPECT_NE(shownMessages[1].message.find("Plant 18 (P18.PLT)"), std::string::npos);
     for (int i = 1; i <= 33; i++) {
         bool named = shownMessages[1].text.find(files[i - 1]) != std::string::npos;
         EXPECT_EQ(named, i > 17) << files[i - 1] << " in: " << shownMessages[1].text;
@@ -714,6 +727,10 @@ TEST_F(PlantListTest, AddCopiesLoadablePlantsAndRefusesBrokenOnes) {
             ASSERT_EQ(shownMessages.size(), 1u) << c.file;
             EXPECT_EQ(shownMessages[0].id, UINT(IDS_PLANT_FILE_REFUSED)) << c.file;
             EXPECT_EQ(shownMessages[0].text, c.file) << "the message names the file";
+            EXPECT_NE(shownMessages[0].message.find(std::string("\"") + c.file + "\" is not a plant file"),
+                      std::string::npos)
+                << shownMessages[0].message;
+            EXPECT_NE(shownMessages[0].message.find("(error code "), std::string::npos);
         }
     }
     EXPECT_EQ(Find("Old Rose"), -1) << "replaced";
