@@ -742,6 +742,29 @@ TEST_F(PlantListTest, AddCopiesLoadablePlantsAndRefusesBrokenOnes) {
     SetFileAttributesA((source + "\\ORCHID.PLT").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(PlantListTest, AddOverARunningPlantClosesItsServerBeforeTheCopy) {
+    std::string source = FreshFolder("panel-replace");
+    ASSERT_TRUE(WritePlantFile(source, {"ROSE.PLT", "New Rose", RGB(250, 0, 0)}));
+    Write({{"ROSE.PLT", "Old Rose", RGB(200, 0, 0)}});
+    SetStartList({"ROSE.PLT"});
+    SetUpPlantList(list);
+    ApplyStartList();
+    ASSERT_TRUE(WaitServersOf("ROSE.PLT", 1));
+    HWND old = ServersOf(PathOf("ROSE.PLT"))[0];
+
+    EXPECT_EQ(AddPlantFile((source + "\\ROSE.PLT").c_str()), 0);
+    EXPECT_FALSE(IsWindow(old)) << "the old plant's server no longer saves over the new file";
+    EXPECT_EQ(ReadWholeFile(PathOf("ROSE.PLT")), ReadWholeFile(source + "\\ROSE.PLT"));
+
+    // Adding the data directory's own file changes nothing.
+    ApplyStartList();
+    ASSERT_TRUE(WaitServersOf("ROSE.PLT", 1)) << "the new plant starts at the next apply";
+    HWND running = ServersOf(PathOf("ROSE.PLT"))[0];
+    EXPECT_EQ(AddPlantFile(PathOf("ROSE.PLT").c_str()), 0);
+    EXPECT_TRUE(IsWindow(running));
+    EXPECT_TRUE(FileThere(PathOf("ROSE.PLT")));
+}
+
 // The real open-file dialog, filled in and confirmed from another thread.
 struct DialogSearch {
     HWND owner, found;
