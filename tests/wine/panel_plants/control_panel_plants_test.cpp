@@ -336,7 +336,7 @@ protected:
         return pixels.empty() ? CLR_INVALID : pixels[8 * 16 + 8];
     }
 
-    std::string folder = FreshFolder("panel");
+    std::string folder = FreshFolder("panel data");  // a blank in every plant path
     HWND list = nullptr;
 };
 
@@ -399,6 +399,21 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
 
     PaintNow();
     TakeScreenshot("control_panel_plant_list");
+}
+
+// The server takes no path of 256 characters or more, nor can queryPath
+// hold one: such a plant is not listed, so it is never started or asked for.
+TEST_F(PlantListTest, PlantWhosePathIsTooLongForTheServerIsLeftOut) {
+    SetUpPlantList(list);
+    for (size_t length : {255u, 256u, 259u}) {
+        ASSERT_TRUE(FreshDirectory(folder));
+        std::string stem(length - folder.size() - 1 - 4, 'L');
+        std::string file = stem + ".PLT";
+        ASSERT_EQ(PathOf(file.c_str()).size(), length);
+        ASSERT_TRUE(WritePlantFile(folder, {file.c_str(), "Long", RGB(0, 160, 0)})) << length;
+        FillPlantList();
+        EXPECT_EQ(Count(), length <= kMaxPlantPath ? 1 : 0) << length;
+    }
 }
 
 // The compiled species carry 32 x 32 icons of their own, scaled to 16 x 16.
