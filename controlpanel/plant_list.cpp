@@ -124,6 +124,12 @@ void AppendName(std::string& names, const PlantEntry& entry) {
     names += "\n";
 }
 
+bool SamePath(const char* a, const char* b) {
+    char fullA[MAX_PATH], fullB[MAX_PATH];
+    DWORD na = GetFullPathNameA(a, MAX_PATH, fullA, nullptr), nb = GetFullPathNameA(b, MAX_PATH, fullB, nullptr);
+    return na && na < MAX_PATH && nb && nb < MAX_PATH && _stricmp(fullA, fullB) == 0;
+}
+
 bool RecordInStartList(const char* fileName, uint32_t& slot) {
     if (slot >= kStartSlots || std::strlen(fileName) > kMaxStartName) return false;
     std::memcpy(panel.startList + slot * kStartSlotSize, fileName, std::strlen(fileName));
@@ -228,6 +234,11 @@ int AddPlantFile(const char* sourcePath) {
     }
     char target[kPathSize];
     if (!ComposePlantPath(name, target, sizeof target)) return 2;
+    if (SamePath(sourcePath, target)) return 0;  // already in the data directory
+    // A server of the plant being replaced would save its own plant over
+    // the new file: it is closed first, and starts again with the new plant
+    // when the plant is checked at the next OK.
+    if (PathExists(target)) StopServers(target);
     if (!CopyFileA(sourcePath, target, FALSE)) return 2;
     // A plant copied from a read-only medium must still take the server's saves.
     DWORD attributes = GetFileAttributesA(target);

@@ -41,7 +41,8 @@ namespace {
 struct ShownMessage {
     UINT id;
     UINT type;
-    std::string text;  // the first argument, when the string takes one
+    std::string text;     // the first argument, when the string takes one
+    std::string message;  // the string formatted with the arguments
 };
 std::vector<ShownMessage> shownMessages;
 int messageAnswer = IDOK;
@@ -52,13 +53,21 @@ bool activeDesktop = false;
 namespace vg {
 
 int ShowMessage(UINT stringId, UINT type, ...) {
-    ShownMessage shown{stringId, type, ""};
-    if (stringId != IDS_CONFIRM_DELETE) {
+    ShownMessage shown{stringId, type, "", ""};
+    char format[1024] = "";
+    if (LoadStringA(GetModuleHandleA(nullptr), stringId, format, sizeof format) > 0) {
+        char text[2048];
         va_list args;
         va_start(args, type);
-        const char* first = va_arg(args, const char*);
+        std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        if (first) shown.text = first;
+        shown.message = text;
+    }
+    if (std::strstr(format, "%s")) {
+        va_list args;
+        va_start(args, type);
+        shown.text = va_arg(args, const char*);
+        va_end(args);
     }
     shownMessages.push_back(shown);
     return messageAnswer;
@@ -327,7 +336,7 @@ protected:
         return pixels.empty() ? CLR_INVALID : pixels[8 * 16 + 8];
     }
 
-    std::string folder = FreshFolder("panel");
+    std::string folder = FreshFolder("panel data");  // a blank in every plant path
     HWND list = nullptr;
 };
 
@@ -390,6 +399,21 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
 
     PaintNow();
     TakeScreenshot("control_panel_plant_list");
+}
+
+// The server takes no path of 256 characters or more, nor can queryPath
+// hold one: such a plant is not listed, so it is never started or asked for.
+TEST_F(PlantListTest, PlantWhosePathIsTooLongForTheServerIsLeftOut) {
+    SetUpPlantList(list);
+    for (size_t length : {255u, 256u, 259u}) {
+        ASSERT_TRUE(FreshDirectory(folder));
+        std::string stem(length - folder.size() - 1 - 4, 'L');
+        std::string file = stem + ".PLT";
+        ASSERT_EQ(PathOf(file.c_str()).size(), length);
+        ASSERT_TRUE(WritePlantFile(folder, {file.c_str(), "Long", RGB(0, 160, 0)})) << length;
+        FillPlantList();
+        EXPECT_EQ(Count(), length <= kMaxPlantPath ? 1 : 0) << length;
+    }
 }
 
 // The compiled species carry 32 x 32 icons of their own, scaled to 16 x 16.
@@ -487,6 +511,8 @@ TEST_F(PlantListTest, CheckedPlantWithTooLongFileNameRunsAndTheUserIsTold) {
     EXPECT_NE(shownMessages[0].text.find("Sill Fern (WINDOWSILLFERN1.PLT)"), std::string::npos)
         << shownMessages[0].text;
     EXPECT_EQ(shownMessages[0].text.find("ROSE"), std::string::npos);
+    EXPECT_EQ(shownMessages[0].message.rfind("These checked plants cannot be remembered", 0), 0u)
+        << shownMessages[0].message;
     EXPECT_TRUE(WaitServersOf("WINDOWSILLFERN1.PLT", 1)) << "it still runs now";
     EXPECT_TRUE(CheckedAt(Find("Sill Fern")));
 }
@@ -515,6 +541,8 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     EXPECT_NE(shownMessages[0].text.find("Plant 33 (P33.PLT)"), std::string::npos) << shownMessages[0].text;
     EXPECT_EQ(shownMessages[0].text.find("P32.PLT"), std::string::npos);
     EXPECT_EQ(shownMessages[1].id, UINT(IDS_PLANTS_CANNOT_RUN));
+    EXPECT_NE(shownMessages[1].message.find("At most 17 plants"), std::string::npos) << shownMessages[1].message;
+    EXPECT_NE(shownMessages[1].message.find("Plant 18 (P18.PLT)"), std::string::npos);
     for (int i = 1; i <= 33; i++) {
         bool named = shownMessages[1].text.find(files[i - 1]) != std::string::npos;
         EXPECT_EQ(named, i > 17) << files[i - 1] << " in: " << shownMessages[1].text;
@@ -714,6 +742,10 @@ TEST_F(PlantListTest, AddCopiesLoadablePlantsAndRefusesBrokenOnes) {
             ASSERT_EQ(shownMessages.size(), 1u) << c.file;
             EXPECT_EQ(shownMessages[0].id, UINT(IDS_PLANT_FILE_REFUSED)) << c.file;
             EXPECT_EQ(shownMessages[0].text, c.file) << "the message names the file";
+            EXPECT_NE(shownMessages[0].message.find(std::string("\"") + c.file + "\" is not a plant file"),
+                      std::string::npos)
+                << shownMessages[0].message;
+            EXPECT_NE(shownMessages[0].message.find("(error code "), std::string::npos);
         }
     }
     EXPECT_EQ(Find("Old Rose"), -1) << "replaced";
@@ -723,6 +755,29 @@ TEST_F(PlantListTest, AddCopiesLoadablePlantsAndRefusesBrokenOnes) {
         << "the copy can take the server's saves";
     EXPECT_EQ(Count(), 2);
     SetFileAttributesA((source + "\\ORCHID.PLT").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(PlantListTest, AddOverARunningPlantClosesItsServerBeforeTheCopy) {
+    std::string source = FreshFolder("panel-replace");
+    ASSERT_TRUE(WritePlantFile(source, {"ROSE.PLT", "New Rose", RGB(250, 0, 0)}));
+    Write({{"ROSE.PLT", "Old Rose", RGB(200, 0, 0)}});
+    SetStartList({"ROSE.PLT"});
+    SetUpPlantList(list);
+    ApplyStartList();
+    ASSERT_TRUE(WaitServersOf("ROSE.PLT", 1));
+    HWND old = ServersOf(PathOf("ROSE.PLT"))[0];
+
+    EXPECT_EQ(AddPlantFile((source + "\\ROSE.PLT").c_str()), 0);
+    EXPECT_FALSE(IsWindow(old)) << "the old plant's server no longer saves over the new file";
+    EXPECT_EQ(ReadWholeFile(PathOf("ROSE.PLT")), ReadWholeFile(source + "\\ROSE.PLT"));
+
+    // Adding the data directory's own file changes nothing.
+    ApplyStartList();
+    ASSERT_TRUE(WaitServersOf("ROSE.PLT", 1)) << "the new plant starts at the next apply";
+    HWND running = ServersOf(PathOf("ROSE.PLT"))[0];
+    EXPECT_EQ(AddPlantFile(PathOf("ROSE.PLT").c_str()), 0);
+    EXPECT_TRUE(IsWindow(running));
+    EXPECT_TRUE(FileThere(PathOf("ROSE.PLT")));
 }
 
 // The real open-file dialog, filled in and confirmed from another thread.
