@@ -8,14 +8,16 @@ namespace vg {
 namespace {
 
 constexpr const char* kRunningName = "(DFC)Running";
-// A window that does not answer within this time is not ours.
-constexpr UINT kIdentifyTimeoutMs = 3000;
+// A window that does not answer within this time is not ours. A running
+// control panel may be busy for a few seconds closing servers; a window
+// that has stopped taking messages is given up at once.
+constexpr UINT kIdentifyTimeoutMs = 10000;
 
 bool AnswersIdentification(HWND window) {
     if (!IsWindow(window)) return false;
     DWORD_PTR answer = 0;
     const LRESULT sent = SendMessageTimeoutA(window, kIdentifyMessage, 0, 0,
-                                             SMTO_ABORTIFHUNG | SMTO_BLOCK, kIdentifyTimeoutMs, &answer);
+                                             SMTO_ABORTIFHUNG, kIdentifyTimeoutMs, &answer);
     return sent != 0 && LRESULT(answer) == kIdentifyAnswer;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "controlpanel/panel.h"
 #include "tests/wine/control_panel_support.h"
 #include "tests/wine/support/wine_support.h"
 
@@ -107,6 +108,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlPanelStaleHandle,
                              default: return std::string("Zero");
                              }
                          });
+
+// A window that identifies itself as the control panel, after a pause as a
+// busy one would: the new start shows it and ends.
+LRESULT CALLBACK SlowPanelProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == vg::kIdentifyMessage) {
+        Sleep(4000);  // busy, but not yet taken for hung (5 s)
+        return vg::kIdentifyAnswer;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(ControlPanelStart, ABusyButAnsweringInstanceIsShownAndTheNewStartEnds) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = SlowPanelProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VgTestSlowPanel";
+    RegisterClassA(&wc);
+    HWND running = CreateWindowA(wc.lpszClassName, "Verdigrove", WS_POPUP | WS_CAPTION, 10, 10, 200, 100, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(IsWindowVisible(running));
+    Settings().SetRunning(uint32_t(uintptr_t(running)));
+
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Start(SW_SHOWNORMAL));
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(WaitUntil([&] { return (exitCode = panel.WaitExit(0)) != STILL_ACTIVE; }, 20000));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(running) != 0; }, 5000)) << "shown";
+    EXPECT_EQ(Settings().Running(), uint32_t(uintptr_t(running))) << "left as it was";
+    DestroyWindow(running);
+}
 
 TEST_F(ControlPanelStart, QuitSavesWritesRunning0AndEndsWith0) {
     PanelProcess panel;
