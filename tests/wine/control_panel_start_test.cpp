@@ -277,9 +277,17 @@ TEST_P(ControlPanelHelp, OpensTheDocumentationByItsShortPath) {
         PostMessageA(dialog, WM_COMMAND, 6, 0);
         HWND about = panel.WaitDialogWith(1108, nullptr);
         ASSERT_NE(about, nullptr);
-        ClickAt(GetDlgItem(about, 9));
+        if (how == "AboutF1") {
+            SetForegroundWindow(about);
+            ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == about; }, 10000));
+            PressKey(VK_F1);
+        } else {
+            ClickAt(GetDlgItem(about, 9));
+        }
     }
     ASSERT_TRUE(browser.WaitStarts(1)) << "nothing was opened";
+    SettleWindow(dialog);
+    EXPECT_EQ(browser.Starts().size(), 1u) << "opened once";
     const std::string line = browser.Starts()[0];
     const std::string tail = line.substr(line.find(".exe") + 5);
     char expected[MAX_PATH] = {};
@@ -287,7 +295,7 @@ TEST_P(ControlPanelHelp, OpensTheDocumentationByItsShortPath) {
     EXPECT_TRUE(tail == expected || tail == std::string(" ") + expected) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ControlPanelHelp, ::testing::Values("F1", "HelpButton", "AboutHelpButton"),
+INSTANTIATE_TEST_SUITE_P(Ways, ControlPanelHelp, ::testing::Values("F1", "HelpButton", "AboutHelpButton", "AboutF1"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
