@@ -46,4 +46,20 @@ void KeepWallpaperName();
 // options.autoStart is 1, deleted otherwise.
 void UpdateAutoStartShortcut();
 
+// Main dialog (main_dialog.cpp): resource 106, created modeless and hidden.
+HWND CreateMainDialog();
+// Writes "Options" and "StartPlants", then updates the Startup shortcut.
+void SaveSettings();
+
+// The About box (about_dialog.cpp), modal, owned by the main dialog.
+void ShowAboutBox();
+
+// Single instance (single_instance.cpp): the value the main dialog answers
+// to kIdentifyMessage, and the lookup of a running control panel through
+// "(DFC)Running". FindRunningPanel returns its main dialog, or null.
+constexpr UINT kIdentifyMessage = 33785;  // WM_APP + 1017
+constexpr LRESULT kIdentifyAnswer = 0x56475250;
+HWND FindRunningPanel();
+void WriteRunningHandle(HWND dialog);
+
 }  // namespace vg

@@ -52,8 +52,9 @@ bool OpenHelp(const char* anchor, HelpPath form) {
     if (fragment) {
         std::snprintf(parameter, sizeof parameter, "\"%s#%s\"", file, anchor);
     } else if (form == HelpPath::Short) {
-        if (GetShortPathNameA(file, parameter, sizeof parameter) == 0 ||
-            std::strlen(parameter) >= sizeof parameter)
+        // 0: no short form; sizeof or more: it did not fit and nothing was written.
+        const DWORD length = GetShortPathNameA(file, parameter, sizeof parameter);
+        if (length == 0 || length >= sizeof parameter)
             std::snprintf(parameter, sizeof parameter, "\"%s\"", file);
     } else {
         std::snprintf(parameter, sizeof parameter, "\"%s\"", file);

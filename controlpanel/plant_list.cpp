@@ -1,0 +1,286 @@
+// The "Available Plants" list: one item per plant file of the data
+// directory, checked when the plant should live on the desktop; applying
+// it rebuilds the start list and brings the servers in line; Add and Delete.
+#include "controlpanel/plant_list.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "controlpanel/panel.h"
+#include "resources/plant_list_ids.h"
+#include "server/plant_file.h"
+#include "simulation/plant_layout.h"
+
+namespace vg {
+
+namespace {
+
+constexpr int32_t kFixedHeaderSize = 3568;  // icon and fixed fields
+constexpr size_t kEntryGrowth = 16;
+constexpr size_t kNamesShown = 600;         // characters of names in one message
+
+HWND plantList = nullptr;
+std::vector<PlantEntry> entries;
+
+HWND ListWindow() {
+    if (!plantList && panel.mainDialog) plantList = GetDlgItem(panel.mainDialog, kPlantListControl);
+    return plantList;
+}
+
+// "*.plt" also matches longer extensions through their short names.
+bool HasPlantExtension(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    return dot && _stricmp(dot, ".plt") == 0;
+}
+
+bool InStartList(const char* fileName) {
+    for (uint32_t slot = 0; slot < kStartSlots; slot++) {
+        const char* name = reinterpret_cast<const char*>(panel.startList + slot * kStartSlotSize);
+        if (name[0] && _strnicmp(name, fileName, kStartSlotSize) == 0 && std::strlen(fileName) < kStartSlotSize)
+            return true;
+    }
+    return false;
+}
+
+// Reads the plant name from the fixed part of the header; false when the
+// file cannot be opened or is shorter than that.
+bool ReadPlantEntry(const char* fileName, PlantEntry& entry) {
+    char path[kPathSize];
+    if (!ComposePlantPath(fileName, path, sizeof path)) return false;
+    std::vector<uint8_t> header(kFixedHeaderSize);
+    if (ReadFileBytes(path, header.data(), kFixedHeaderSize) < kFixedHeaderSize) return false;
+    std::snprintf(entry.fileName, sizeof entry.fileName, "%s", fileName);
+    std::memcpy(entry.plantName, header.data() + PlantHeader::plantName, sizeof entry.plantName);
+    entry.plantName[sizeof entry.plantName - 1] = 0;
+    return true;
+}
+
+void ScanDataDirectory() {
+    entries.clear();
+    char pattern[kPathSize];
+    if (std::snprintf(pattern, sizeof pattern, "%s\\*.plt", userDataDir) >= int(sizeof pattern)) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!HasPlantExtension(found.cFileName)) continue;
+        PlantEntry entry;
+        if (!ReadPlantEntry(found.cFileName, entry)) continue;
+        if (entries.size() == entries.capacity()) entries.reserve(entries.size() + kEntryGrowth);
+        entries.push_back(entry);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+int AddIcon(const char* fileName) {
+    char path[kPathSize];
+    if (!ComposePlantPath(fileName, path, sizeof path)) return -1;
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path, IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+    if (!icon) return -1;
+    int image = ImageList_AddIcon(panel.imageList, icon);
+    DestroyIcon(icon);
+    return image;
+}
+
+void InsertItem(HWND list, size_t index) {
+    PlantEntry& entry = entries[index];
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+    item.iItem = int(index);
+    // A plant without a name is shown by its file name.
+    item.pszText = entry.plantName[0] ? entry.plantName : entry.fileName;
+    item.iImage = AddIcon(entry.fileName);
+    item.lParam = LPARAM(index);
+    int position = int(SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item)));
+    if (position >= 0)
+        ListView_SetItemState(list, position, INDEXTOSTATEIMAGEMASK(InStartList(entry.fileName) ? 2 : 1),
+                              LVIS_STATEIMAGEMASK);
+}
+
+const PlantEntry* EntryAt(HWND list, int position) {
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = position;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item))) return nullptr;
+    size_t index = size_t(item.lParam);
+    return index < entries.size() ? &entries[index] : nullptr;
+}
+
+bool Checked(HWND list, int position) {
+    UINT state = UINT(SendMessageA(list, LVM_GETITEMSTATE, position, LVIS_STATEIMAGEMASK));
+    return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+// "Name (FILE.PLT)" lines for a message, cut short when there are many.
+void AppendName(std::string& names, const PlantEntry& entry) {
+    if (names.size() > kNamesShown) return;
+    std::string line = entry.plantName[0] ? std::string(entry.plantName) + " (" + entry.fileName + ")"
+                                          : std::string(entry.fileName);
+    names += names.size() + line.size() > kNamesShown ? std::string("...") : line;
+    names += "\n";
+}
+
+bool SamePath(const char* a, const char* b) {
+    char fullA[MAX_PATH], fullB[MAX_PATH];
+    DWORD na = GetFullPathNameA(a, MAX_PATH, fullA, nullptr), nb = GetFullPathNameA(b, MAX_PATH, fullB, nullptr);
+    return na && na < MAX_PATH && nb && nb < MAX_PATH && _stricmp(fullA, fullB) == 0;
+}
+
+bool RecordInStartList(const char* fileName, uint32_t& slot) {
+    if (slot >= kStartSlots || std::strlen(fileName) > kMaxStartName) return false;
+    std::memcpy(panel.startList + slot * kStartSlotSize, fileName, std::strlen(fileName));
+    slot++;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<PlantEntry>& PlantEntries() { return entries; }
+HWND PlantListWindow() { return ListWindow(); }
+
+bool ComposePlantPath(const char* fileName, char* path, size_t size) {
+    int n = std::snprintf(path, size, "%s\\%s", userDataDir, fileName);
+    if (n < 0 || size_t(n) >= size || size_t(n) > kMaxPlantPath) {
+        if (size) path[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void SetUpPlantList(HWND list) {
+    plantList = list;
+    LONG style = GetWindowLongA(list, GWL_STYLE);
+    style &= ~LVS_TYPEMASK;
+    style |= LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SORTASCENDING |
+             LVS_SHAREIMAGELISTS;  // the image list is the panel's, destroyed at its end
+    SetWindowLongA(list, GWL_STYLE, style);
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+
+    RECT client = {};
+    GetClientRect(list, &client);
+    LVCOLUMNA column = {};
+    column.mask = LVCF_WIDTH;
+    column.cx = client.right - client.left;
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, LPARAM(&column));
+
+    if (!panel.imageList) panel.imageList = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);
+    ListView_SetImageList(list, panel.imageList, LVSIL_SMALL);
+    FillPlantList();
+}
+
+void FillPlantList() {
+    ScanDataDirectory();
+    HWND list = ListWindow();
+    if (!list) return;
+    ListView_DeleteAllItems(list);
+    if (panel.imageList) ImageList_RemoveAll(panel.imageList);
+    for (size_t i = 0; i < entries.size(); i++) InsertItem(list, i);
+}
+
+// Stops the unchecked plants' servers first, so that their places in the
+// hook library's list are free for the checked ones; then starts the
+// checked plants that do not run, while there are places.
+void ApplyStartList() {
+    if (ActiveDesktopOn()) return;
+    std::memset(panel.startList, 0, sizeof panel.startList);
+    HWND list = ListWindow();
+    if (!list) return;
+
+    int count = ListView_GetItemCount(list);
+    std::vector<const PlantEntry*> checked;
+    std::string notRemembered;
+    uint32_t slot = 0;
+    char path[kPathSize];
+    for (int position = 0; position < count; position++) {
+        const PlantEntry* entry = EntryAt(list, position);
+        if (!entry || !ComposePlantPath(entry->fileName, path, sizeof path)) continue;
+        if (!Checked(list, position)) {
+            StopServers(path);
+            continue;
+        }
+        checked.push_back(entry);
+        if (!RecordInStartList(entry->fileName, slot)) AppendName(notRemembered, *entry);
+    }
+
+    std::string cannotRun;
+    int places = FreeServerPlaces();
+    for (const PlantEntry* entry : checked) {
+        if (!ComposePlantPath(entry->fileName, path, sizeof path) || IsServerRunning(path)) continue;
+        if (places <= 0) {
+            AppendName(cannotRun, *entry);
+            continue;
+        }
+        StartServer(path);
+        places--;
+    }
+
+    if (!notRemembered.empty())
+        ShowMessage(IDS_PLANTS_NOT_REMEMBERED, MB_ICONEXCLAMATION | MB_OK, notRemembered.c_str());
+    if (!cannotRun.empty()) ShowMessage(IDS_PLANTS_CANNOT_RUN, MB_ICONEXCLAMATION | MB_OK, cannotRun.c_str());
+}
+
+int AddPlantFile(const char* sourcePath) {
+    const char* slash = std::strrchr(sourcePath, '\\');
+    const char* name = slash ? slash + 1 : sourcePath;
+    Plant plant;
+    int code = LoadPlantFile(sourcePath, plant);
+    if (code != 0) {
+        ShowMessage(IDS_PLANT_FILE_REFUSED, MB_ICONEXCLAMATION | MB_OK, name, code);
+        return 1;
+    }
+    char target[kPathSize];
+    if (!ComposePlantPath(name, target, sizeof target)) return 2;
+    if (SamePath(sourcePath, target)) return 0;  // already in the data directory
+    // A server of the plant being replaced would save its own plant over
+    // the new file: it is closed first, and starts again with the new plant
+    // when the plant is checked at the next OK.
+    if (PathExists(target)) StopServers(target);
+    if (!CopyFileA(sourcePath, target, FALSE)) return 2;
+    // A plant copied from a read-only medium must still take the server's saves.
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+    return 0;
+}
+
+void AddPlant() {
+    char fileName[kPathSize] = "";
+    OPENFILENAMEA open = {};
+    open.lStructSize = sizeof open;
+    open.hwndOwner = panel.mainDialog;
+    open.lpstrFilter = "Verdigrove Files (.PLT)\0*.PLT\0";
+    open.nFilterIndex = 1;
+    open.lpstrInitialDir = "C:\\";
+    open.lpstrFile = fileName;
+    open.nMaxFile = sizeof fileName;
+    open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&open)) return;
+    AddPlantFile(fileName);
+    FillPlantList();
+}
+
+void DeleteSelectedPlant() {
+    HWND list = ListWindow();
+    if (!list) return;
+    int position = ListView_GetSelectionMark(list);
+    if (position < 0) return;
+    const PlantEntry* entry = EntryAt(list, position);
+    if (!entry) return;
+    if (ShowMessage(IDS_CONFIRM_DELETE, MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+    char path[kPathSize];
+    if (!ComposePlantPath(entry->fileName, path, sizeof path)) return;
+    StopServers(path);
+    DeleteFileA(path);
+    char* dot = std::strrchr(path, '.');
+    if (dot && !std::strchr(dot, '\\') && size_t(dot - path) + 4 < sizeof path) {
+        std::strcpy(dot + 1, "PIM");
+        DeleteFileA(path);
+    }
+    FillPlantList();
+}
+
+}  // namespace vg
