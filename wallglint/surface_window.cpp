@@ -53,10 +53,8 @@ HWND MakeWindow() {
     surface.layered = shell != nullptr;
     if (surface.layered)
         MakeSeeThrough(window);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    // Below every window that is already shown: Wine puts a window that is
-    // being shown on top, whatever its place before.
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     return window;
 }
 
