@@ -37,8 +37,9 @@ int LoadPlant(const char* commandTail, std::string& shownPath) {
     std::memcpy(server.plantPath, shownPath.c_str(), shownPath.size() + 1);
     int code = LoadPlantFile(server.plantPath, server.plant);
     if (code != 0) return code;
-    server.plantIcon = HICON(LoadImageA(nullptr, server.plantPath, IMAGE_ICON, 0, 0,
-                                        LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    // Sizes 0 without LR_DEFAULTSIZE: the icon at the size stored in the file.
+    server.plantIcon =
+        HICON(LoadImageA(nullptr, server.plantPath, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     return 0;
 }
 
@@ -95,6 +96,11 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     ReadScreenSize();
 
     std::string path;
+    // A plant file that has a server already: this one ends, touching nothing.
+    if (PlantPathFromTail(commandTail, path) && !ClaimPlantFile(path.c_str())) {
+        *exitCode = 1;
+        return false;
+    }
     if (int code = LoadPlant(commandTail, path)) {
         ShowPlantFileError(path, code);
         *exitCode = 1;
@@ -129,6 +135,15 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
         CreateStartImage();
         ShowDrawingBanner();
     }
+    {
+        // Set before the worker starts: from then on the plant lock may be
+        // held for a whole catch-up, which the main thread must not wait for.
+        // The welcome dialog comes with the plant dialog; until then only
+        // the flag is set.
+        uint8_t* h = HeaderBytes(server.plant);
+        uint32_t flags = Get(h, PlantHeader::flags);
+        if (!(flags & WelcomeShown)) Set(h, PlantHeader::flags, flags | WelcomeShown);
+    }
     server.wakeEvent = CreateWakeEvent();
     if (!server.wakeEvent) {
         *exitCode = 1;
@@ -149,15 +164,6 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     Wallglint_Update(&r);
     WakeWorker(0, Repeat);
     SetTimer(window, kTickTimerId, kTickTimerPeriod, nullptr);
-
-    {
-        // The welcome dialog comes with the plant dialog; until then only
-        // the flag is set.
-        PlantLock lock;
-        uint8_t* h = HeaderBytes(server.plant);
-        uint32_t flags = Get(h, PlantHeader::flags);
-        if (!(flags & WelcomeShown)) Set(h, PlantHeader::flags, flags | WelcomeShown);
-    }
     return true;
 }
 

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (!shared || !log) return 1;
     ZeroMemory(shared, sizeof *shared);
     ZeroMemory(log, sizeof *log);
-    shared->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
+    shared->hookMessage = RegisterWindowMessageA(vg::kWallglintHookMessageName);
     shared->desktopWindow = uint32_t(uintptr_t(GetDesktopWindow()));
 
     // First frame: the start-up's own update comes first, the frame's second.
