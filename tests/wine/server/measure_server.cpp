@@ -1,6 +1,8 @@
 // vg_measure_server PLANT: starts one VGServer beside the stand-in hook
 // library (bin\fakehook) and prints the times from process start to its
-// registration and to its first frame, one "name value unit" line each.
+// registration, to its start picture with the banner, to the answer of a
+// code-14 query sent right after the registration (which a long catch-up
+// must not hold up) and to its first frame, one "name value unit" line each.
 // The server keeps running (scripts/measure-server measures its CPU and
 // memory from outside and then closes it).
 #include <windows.h>
@@ -51,15 +53,32 @@ int main(int argc, char** argv) {
     ZeroMemory(shared, sizeof *shared);
     ZeroMemory(log, sizeof *log);
     shared->hookMessage = RegisterWindowMessageA(vg::kWallglintHookMessageName);
-    shared->desktopWindow = uint32_t(uintptr_t(GetDesktopWindow()));
+    // A hidden window of the surface's class, which the server takes for
+    // the desktop window (it draws nothing there: nobody sends code 1).
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = vg::kWallglintSurfaceClass;
+    RegisterClassA(&wc);
+    HWND surface = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+    shared->desktopWindow = uint32_t(uintptr_t(surface));
+    std::snprintf(shared->queryPath, sizeof shared->queryPath, "%s", argv[1]);
 
     // First frame: the start-up's own update comes first, the frame's second.
-    LARGE_INTEGER t0, t1, t2;
+    LARGE_INTEGER t0, t1, t2, tPicture, tAnswer;
     PROCESS_INFORMATION server = {};
     QueryPerformanceCounter(&t0);
     if (!Start(ProgramDir() + "\\fakehook\\VGServer.exe", argv[1], &server)) return 1;
     while (log->registerCalls == 0 && WaitForSingleObject(server.hProcess, 1) == WAIT_TIMEOUT) {}
     QueryPerformanceCounter(&t1);
+    HWND window = HWND(uintptr_t(log->registeredWindow));
+    DWORD_PTR answer = 99;
+    BOOL answered = SendMessageTimeoutA(window, shared->hookMessage, vg::HookQueryPlantFile, 0,
+                                        SMTO_NORMAL, 600000, &answer);
+    QueryPerformanceCounter(&tAnswer);
+    while (log->updateCalls < 1 && WaitForSingleObject(server.hProcess, 1) == WAIT_TIMEOUT) {}
+    QueryPerformanceCounter(&tPicture);
     while (log->updateCalls < 2 && WaitForSingleObject(server.hProcess, 1) == WAIT_TIMEOUT) {}
     QueryPerformanceCounter(&t2);
     if (log->updateCalls < 2) {
@@ -67,6 +86,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("start_to_registered %.3f s\n", Seconds(t0, t1));
+    std::printf("start_to_start_picture %.3f s\n", Seconds(t0, tPicture));
+    std::printf("code14_answer_after_registration %.3f s (answer %ld%s)\n", Seconds(t1, tAnswer),
+                long(answer), answered ? "" : ", not answered");
     std::printf("start_to_first_frame %.3f s\n", Seconds(t0, t2));
     std::printf("registered_to_first_frame %.3f s\n", Seconds(t1, t2));
     CloseHandle(server.hProcess);
