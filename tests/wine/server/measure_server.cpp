@@ -4,7 +4,7 @@
 // code-14 query sent right after the registration (which a long catch-up
 // must not hold up) and to its first frame, one "name value unit" line each.
 // The server keeps running (scripts/measure-server measures its CPU and
-// memory from outside and then closes it).
+// memory from outside and then closes it), unless --close is given.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,8 +39,9 @@ bool Start(const std::string& program, const std::string& tail, PROCESS_INFORMAT
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vg_measure_server PLANT\n");
+    const bool closeAfter = argc == 3 && std::string(argv[2]) == "--close";
+    if (argc != 2 && !closeAfter) {
+        std::fprintf(stderr, "usage: vg_measure_server PLANT [--close]\n");
         return 2;
     }
     HANDLE m1 = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
                 long(answer), answered ? "" : ", not answered");
     std::printf("start_to_first_frame %.3f s\n", Seconds(t0, t2));
     std::printf("registered_to_first_frame %.3f s\n", Seconds(t1, t2));
+    if (closeAfter) {
+        // Ended here, so that it adds nothing to the next measurement.
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        WaitForSingleObject(server.hProcess, 60000);
+    }
     CloseHandle(server.hProcess);
     CloseHandle(server.hThread);
     return 0;
