@@ -87,11 +87,16 @@ protected:
         }
     }
 
-    // Code 4 answered within a second, with the number the servers registered.
+    // Code 4 answered within a second, and code 11 with its limit (a server
+    // that listens to another message number would answer 0), with the
+    // number the servers registered.
     bool Answers(const Plant& p) {
-        DWORD_PTR result = 0;
+        DWORD_PTR hit = 0, limit = 0;
         return SendMessageTimeoutA(p.server.window, hookMessage, HookHitTest, MAKELPARAM(2, 2),
-                                   SMTO_NORMAL, 1000, &result) != 0;
+                                   SMTO_NORMAL, 1000, &hit) != 0 &&
+               SendMessageTimeoutA(p.server.window, hookMessage, HookQueryLimit, 2, SMTO_NORMAL, 1000,
+                                   &limit) != 0 &&
+               limit == 512;  // maxWidth 0.5 of 1024 pixels
     }
 
     bool AllDrawn(DWORD ms) {
@@ -163,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Junk>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerRecovery, SurfaceKilledTwentyTimesHasEveryPlantDrawnAgainEachTime) {
-    DWORD slowest = 0;
+    DWORD slowest = 0, slowestSurface = 0;
     for (int round = 0; round < 20; round++) {
         SCOPED_TRACE(round);
         HWND old = SurfaceOfSection(shared);
@@ -183,6 +188,8 @@ TEST_F(ServerRecovery, SurfaceKilledTwentyTimesHasEveryPlantDrawnAgainEachTime) 
             },
             15000);
         ASSERT_TRUE(back) << "a new surface";
+        DWORD toSurface = GetTickCount() - start;
+        if (toSurface > slowestSurface) slowestSurface = toSurface;
         EXPECT_TRUE(AllDrawn(15000)) << "every plant drawn again";
         DWORD spent = GetTickCount() - start;
         if (spent > slowest) slowest = spent;
@@ -193,7 +200,8 @@ TEST_F(ServerRecovery, SurfaceKilledTwentyTimesHasEveryPlantDrawnAgainEachTime) 
     }
     TakeScreenshot("server_recovery_after_twenty_surfaces");
     RecordProperty("slowest_redraw_ms", int(slowest));
-    std::printf("slowest redraw after a surface kill: %lu ms\n", static_cast<unsigned long>(slowest));
+    std::printf("slowest after a surface kill: new surface %lu ms, every plant drawn %lu ms\n",
+                static_cast<unsigned long>(slowestSurface), static_cast<unsigned long>(slowest));
 }
 
 }  // namespace

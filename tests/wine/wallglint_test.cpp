@@ -213,8 +213,15 @@ public:
 private:
     static DWORD WINAPI Run(LPVOID arg) {
         auto* self = static_cast<PumpedWindows*>(arg);
+        // Of the plant servers' class: the library keeps only those listed.
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = vg::kPlantServerClass;
+        RegisterClassA(&wc);
         for (HWND& w : self->windows)
-            w = CreateWindowA("STATIC", "listed", WS_POPUP, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            w = CreateWindowA(vg::kPlantServerClass, "listed", WS_POPUP, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
+                              wc.hInstance, nullptr);
         SetEvent(self->ready);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
