@@ -92,9 +92,12 @@ TEST_F(ServerGuard, LogoffQueryDuringAShutdownThatWaitsForTheWorkerIsHarmless) {
     server.Post(WM_CLOSE);
     // Code 11 reads the plant: from the start of the shutdown it answers 0.
     LRESULT answer = 0;
+    bool answered = false;
     ASSERT_TRUE(WaitUntil(
-        [&] { return Answered(server, bench, HookQueryLimit, 2, &answer) && answer == 0; }, 10000))
-        << "the shutdown did not begin";
+        [&] { return (answered = Answered(server, bench, HookQueryLimit, 2, &answer)) && answer == 0; },
+        10000))
+        << "the shutdown did not begin: " << (answered ? "answered " : "no answer, ") << answer
+        << ", exit code " << server.WaitExit(0);
     ASSERT_FALSE(SavedSinceMark(path)) << "the catch-up has ended: nothing waits any more";
     ASSERT_TRUE(Answered(server, bench, HookOpenDialog, 0, &answer));
     EXPECT_EQ(ShownWindows(server.Id()), 0) << "code 33 during the shutdown opens nothing";
