@@ -50,16 +50,17 @@ TEST(ServerDesktop, RegistersDrawsOnTheSurfaceAndLeavesAtTheEnd) {
     EXPECT_TRUE(IsWindow(surface));
 
     ASSERT_TRUE(WaitUntil([&] { return SavedSinceMark(path); }, 10000));
-    // The first frame on the screen: plant pixels around its placement.
+    // The first frame on the screen: plant pixels around its placement
+    // (every fourth pixel each way: reading the screen pixel by pixel is slow).
     EXPECT_TRUE(WaitUntil(
         [] {
             HDC screen = GetDC(nullptr);
             COLORREF background = GetPixel(screen, 2, 2);
             int plant = 0;
-            for (LONG y = 200; y < 470; y += 2)
-                for (LONG x = 300; x < 600; x += 2) plant += GetPixel(screen, x, y) != background;
+            for (LONG y = 200; y < 470; y += 4)
+                for (LONG x = 300; x < 600; x += 4) plant += GetPixel(screen, x, y) != background;
             ReleaseDC(nullptr, screen);
-            return plant > 20;
+            return plant > 5;
         },
         15000))
         << "the first frame is on the screen";

@@ -71,8 +71,8 @@ bool Answered(const ServerProcess& server, const HookBench& bench, WPARAM code, 
 }
 
 // A plant off for some weeks with one-second ticks: its first cycle
-// catches up twenty million ticks, seconds of work, then saves.
-constexpr uint32_t kTicksOff = 20000000;
+// catches up forty million ticks, seconds of work, then saves.
+constexpr uint32_t kTicksOff = 40000000;
 Plant PlantToCatchUp() {
     PlantRecipe recipe;
     recipe.tickSeconds = 1;
@@ -89,13 +89,16 @@ TEST_F(ServerGuard, LogoffQueryDuringAShutdownThatWaitsForTheWorkerIsHarmless) {
     MarkWriteTime(path);
     ASSERT_TRUE(server.Start(path));
     ASSERT_TRUE(server.WaitRegistered(bench));
-    server.Post(WM_CLOSE);
-    // Code 11 reads the plant: from the start of the shutdown it answers 0.
+    // Code 11 reads the plant: its limit while the server runs (the start-up
+    // is over: the catch-up has begun), 0 from the start of the shutdown.
     LRESULT answer = 0;
+    ASSERT_TRUE(WaitUntil([&] { return Answered(server, bench, HookQueryLimit, 2, &answer); }, 30000));
+    EXPECT_EQ(answer, 512);
+    server.Post(WM_CLOSE);
     bool answered = false;
     ASSERT_TRUE(WaitUntil(
         [&] { return (answered = Answered(server, bench, HookQueryLimit, 2, &answer)) && answer == 0; },
-        10000))
+        30000))
         << "the shutdown did not begin: " << (answered ? "answered " : "no answer, ") << answer
         << ", exit code " << server.WaitExit(0);
     ASSERT_FALSE(SavedSinceMark(path)) << "the catch-up has ended: nothing waits any more";

@@ -28,13 +28,33 @@ HWND SurfaceOfSection(const WallglintShared* shared) {
     return std::string(name) == kWallglintSurfaceClass ? w : nullptr;
 }
 
-// Pixels of an area of the screen that are not the surface's background.
+// Pixels of an area of the screen that are not the surface's background
+// (its top left pixel), read in one copy: pixel by pixel would take seconds.
 int PlantPixels(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     HDC screen = GetDC(nullptr);
-    COLORREF background = GetPixel(screen, 2, 2);
+    COLORREF corner = GetPixel(screen, 2, 2);
+    uint32_t background = (GetRValue(corner) << 16) | (GetGValue(corner) << 8) | GetBValue(corner);
+    HDC dc = CreateCompatibleDC(screen);
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
     int count = 0;
-    for (LONG y = r.top; y < r.bottom; y += 2)
-        for (LONG x = r.left; x < r.right; x += 2) count += GetPixel(screen, x, y) != background;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        for (int k = 0; k < w * h; k++) count += (bits[k] & 0xFFFFFF) != background;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return count;
 }
@@ -103,7 +123,7 @@ protected:
         return WaitUntil(
             [&] {
                 for (const Plant& p : plants)
-                    if (PlantPixels(p.area) < 20) return false;
+                    if (PlantPixels(p.area) < 80) return false;
                 return true;
             },
             ms);
