@@ -357,13 +357,24 @@ TEST(WallglintList, SurfaceEndsAfterTheLastServerLeavesAndTheNextRegistrationSta
 TEST_F(WallglintTest, UpdateHasTheServerDrawItsPictureAtItsRectangle) {
     const FakePlant& fake = StartFake();
     ASSERT_TRUE(WaitUntil([&] { return fake.Logged("draw"); })) << "no code 1 after the first update";
-    EXPECT_TRUE(WaitUntil([] { return ScreenPixel(102, 102) == kRed && ScreenPixel(198, 178) == kRed; },
-                          5000));
-    COLORREF background = ScreenPixel(600, 600);
-    EXPECT_EQ(kRed, ScreenPixel(102, 102)) << "opaque corner";
-    EXPECT_EQ(kRed, ScreenPixel(198, 178)) << "opaque corner";
-    EXPECT_EQ(background, ScreenPixel(150, 140)) << "the hole shows the surface";
-    EXPECT_EQ(background, ScreenPixel(99, 99)) << "outside the plant";
+    // Read together: a repaint of the surface shows its background for a
+    // moment before the server draws again.
+    COLORREF background = 0, corner1 = 0, corner2 = 0, hole = 0, outside = 0;
+    bool shown = WaitUntil(
+        [&] {
+            background = ScreenPixel(600, 600);
+            corner1 = ScreenPixel(102, 102);
+            corner2 = ScreenPixel(198, 178);
+            hole = ScreenPixel(150, 140);
+            outside = ScreenPixel(99, 99);
+            return corner1 == kRed && corner2 == kRed && hole == background && outside == background;
+        },
+        5000);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(kRed, corner1) << "opaque corner";
+    EXPECT_EQ(kRed, corner2) << "opaque corner";
+    EXPECT_EQ(background, hole) << "the hole shows the surface";
+    EXPECT_EQ(background, outside) << "outside the plant";
     EXPECT_NE(kRed, background);
     EXPECT_FALSE(TakeScreenshot("wallglint_fake_plant").empty());
 }
