@@ -13,6 +13,12 @@ constexpr uint32_t kMaxServers = 17;
 constexpr uint32_t kClipRegionSize = 4096;
 constexpr uint32_t kQueryPathSize = 256;
 
+// The registered message of all exchanges, the class of the desktop
+// surface's window and the class of a plant server's main window.
+constexpr const char* kWallglintHookMessageName = "WallglintHookMessage";
+constexpr const char* kWallglintSurfaceClass = "WallglintSurface";
+constexpr const char* kPlantServerClass = "VerdigroveMainWnd";
+
 struct WallglintShared {
     uint32_t desktopWindow;   // window the plants are drawn into
     uint32_t editingServer;   // server whose plant dialog is open, else 0

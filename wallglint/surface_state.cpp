@@ -125,12 +125,35 @@ bool RemoveServer(Sections& s, uint32_t window) {
     return true;
 }
 
+bool LiveServerWindow(uint32_t window) {
+    HWND w = ToWindow(window);
+    if (!w || !IsWindow(w))
+        return false;
+    char name[64] = {};
+    return GetClassNameA(w, name, sizeof name) > 0 && std::strcmp(name, kPlantServerClass) == 0;
+}
+
 int RemoveDeadServers(Sections& s) {
+    WallglintShared& shared = *s.shared;
+    // The section is anyone's to write: bring the count into range first.
+    int32_t listed = ListedCount(shared);
+    if (shared.serverCount != listed)
+        shared.serverCount = listed;
     int removed = 0;
-    for (int i = ListedCount(*s.shared) - 1; i >= 0; i--) {
-        uint32_t window = s.shared->servers[i];
-        if (!IsWindow(ToWindow(window)) && RemoveServer(s, window))
+    for (int i = ListedCount(shared) - 1; i >= 0; i--) {
+        uint32_t window = shared.servers[i];
+        // A second entry of one window goes as well: a walk would draw it twice.
+        bool repeated = FindServer(shared, window) != i;
+        if (!LiveServerWindow(window) || repeated) {
+            int last = ListedCount(shared) - 1;
+            shared.servers[i] = shared.servers[last];
+            shared.servers[last] = 0;
+            shared.serverCount = last;
+            if (!repeated)
+                if (PlantSlot* slot = FindSlot(*s.priv, window))
+                    std::memset(slot, 0, sizeof *slot);
             removed++;
+        }
     }
     return removed;
 }

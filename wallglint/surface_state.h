@@ -15,8 +15,8 @@ namespace vg {
 constexpr const char* kPrivateSectionName = "WallglintSurfaceState";
 constexpr const char* kListMutexName = "WallglintListLock";
 constexpr const char* kStartMutexName = "WallglintSurfaceStart";
-constexpr const char* kHookMessageName = "WallglintHookMessage";
-constexpr const char* kSurfaceClassName = "WallglintSurface";
+constexpr const char* kHookMessageName = kWallglintHookMessageName;
+constexpr const char* kSurfaceClassName = kWallglintSurfaceClass;
 constexpr const wchar_t* kSurfaceProgram = L"WallglintSurface.exe";
 
 // Messages the library posts to the surface window.
@@ -68,7 +68,9 @@ int ListedCount(const WallglintShared& shared);  // serverCount clamped to 0..17
 int FindServer(const WallglintShared& shared, uint32_t window);
 bool AddServer(Sections& s, uint32_t window);         // false when full
 bool RemoveServer(Sections& s, uint32_t window);      // last entry fills the gap
-int RemoveDeadServers(Sections& s);                    // windows that no longer exist
+int RemoveDeadServers(Sections& s);                    // entries that are no live server window
+// True when window is a live main window of a plant server.
+bool LiveServerWindow(uint32_t window);
 PlantSlot* FindSlot(PrivateState& priv, uint32_t window);
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect);
 

@@ -65,6 +65,23 @@ void Publish(HWND window) {
     surface.sections.priv->surfaceProcessId = GetCurrentProcessId();
 }
 
+// The public section is anyone's to write: while we run, it names our
+// window and the hook message, whatever was written over them.
+void RepublishIfChanged() {
+    if (!surface.window)
+        return;
+    Sections& s = surface.sections;
+    ListLock lock(s);
+    if (!lock.locked())
+        return;
+    if (s.shared->desktopWindow != FromWindow(surface.window))
+        s.shared->desktopWindow = FromWindow(surface.window);
+    if (s.priv->surfaceProcessId != GetCurrentProcessId())
+        s.priv->surfaceProcessId = GetCurrentProcessId();
+    if (s.shared->hookMessage != surface.hookMessage)
+        s.shared->hookMessage = surface.hookMessage;
+}
+
 // Takes the surface out of the shared section, so the next registration
 // starts a new one. Call with the list lock held.
 void Withdraw() {
@@ -164,6 +181,7 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
             // stand on our own until it announces itself again.
             if (surface.shellWindow && !IsWindow(surface.shellWindow))
                 RecreateSurfaceWindow();
+            RepublishIfChanged();
             RefreshEditFrame();
         }
         return 0;

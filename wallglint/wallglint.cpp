@@ -96,7 +96,8 @@ void __cdecl Wallglint_Rehook(const RECT* plantRect) {
     if (window && IsWindow(vg::ToWindow(window))) {
         vg::ListLock lock(sections);
         if (lock.locked()) {
-            vg::AddServer(sections, window);
+            if (!vg::AddServer(sections, window) && vg::RemoveDeadServers(sections) > 0)
+                vg::AddServer(sections, window);
             if (plantRect)
                 vg::SetKnownRect(sections, window, *plantRect);
         }

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "common/wallglint_shared.h"
+
 namespace vg {
 
 constexpr UINT_PTR kTickTimerId = 4096;
 constexpr UINT kTickTimerPeriod = 1000;       // ms
 constexpr UINT kRefreshMessage = WM_USER + 1;  // 1025
 constexpr WPARAM ResetPlacement = 1;
-constexpr const char* kMainWindowClass = "VerdigroveMainWnd";
+constexpr const char* kMainWindowClass = kPlantServerClass;
 constexpr const char* kMainWindowTitle = "Verdigrove";
 constexpr const char* kErrorTitle = "Verdigrove: Error";
 
@@ -35,14 +37,26 @@ bool RegisterMainWindowClass();
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Code 34: the plant dialog has closed.
 void NoteDialogClosed();
-// The hook message number from the shared section (0 when unknown).
+// The hook message number this process registered.
 UINT HookMessage();
+// The desktop window of the shared section when it is the surface's
+// window, else null.
+HWND SurfaceWindow();
+// Once a second: relists the server or rehooks the desktop window, on a
+// thread of its own, when the shared section says it is needed.
+void CheckHooked(const RECT& plantRect);
+// Waits for a relisting under way to end (at shutdown).
+void StopRelisting();
 
 // Worker thread.
 bool StartWorker();
 void StopWorker();
 void PauseWorker();
 void ResumeWorker();
+
+// One server per plant file: false when another server holds this one.
+bool ClaimPlantFile(const char* path);
+void ReleasePlantFile();
 
 // Placement fractions from plantRect and the screen size, then the save.
 int SaveServerPlant();

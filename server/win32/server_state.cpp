@@ -77,12 +77,16 @@ void WakeWorker(uint32_t ticks, LONG command) {
 }
 
 void ShutDown(bool windowsEnding) {
-    if (!server.mainWindow) return;
+    // The waits below deliver sent messages, among them a WM_QUERYENDSESSION
+    // that calls us again: that call must not free the plant under this one.
+    if (!server.mainWindow || server.shuttingDown) return;
+    server.shuttingDown = true;
 
     CloseOpenDialog();
 
     KillTimer(server.mainWindow, kTickTimerId);
     StopWorker();
+    StopRelisting();
     if (server.wakeEvent) {
         CloseHandle(server.wakeEvent);
         server.wakeEvent = nullptr;
@@ -110,6 +114,7 @@ void ShutDown(bool windowsEnding) {
         DeleteImagePair();
     }
     server.mainWindow = nullptr;
+    ReleasePlantFile();
 }
 
 }  // namespace vg

@@ -42,6 +42,19 @@ struct ServerState {
     volatile bool workerIdle = false;
     volatile bool redrawPending = true;
     volatile LONG pauseRequested = 0;  // hook code 12 until code 13
+    HWND pausedBy = nullptr;           // desktop window that asked for the pause
+    uint32_t pauseStartTimer = 0;      // timerCount when it was asked
+
+    // Set on entry to ShutDown: from then on the plant and the image pair
+    // are left alone, and a nested ShutDown returns at once.
+    volatile bool shuttingDown = false;
+    // The hook message as this process registered it; the number in the
+    // shared section is another process's data.
+    UINT hookMessage = 0;
+    // Held while this server owns its plant file (one server per file).
+    HANDLE plantFileMutex = nullptr;
+    // A re-registration or rehook running on a thread of its own.
+    volatile LONG relistRunning = 0;
 
     uint32_t timerCount = 0;
     uint32_t lastTickCount = 0;

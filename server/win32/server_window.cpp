@@ -1,5 +1,6 @@
 // The hidden main window: the server's only address. The hook library, the
 // plant dialog and the control panel talk to the server through it.
+#include <climits>
 #include <cstring>
 
 #include "common/wallglint_win32.h"
@@ -12,6 +13,13 @@ namespace vg {
 namespace {
 
 WallglintShared* Shared() { return Wallglint_SharedMem; }
+
+// A code-12 pause ends by itself after this many timer messages.
+constexpr uint32_t kPauseLimitSeconds = 60;
+// A placed plant keeps at least this much of each side on the screen.
+constexpr int64_t kReachablePixels = 16;
+// Slack for the hook library's rounding of sizes kept to the limits.
+constexpr int64_t kLimitSlackPixels = 2;
 
 HWND WindowOf(uint32_t value) { return HWND(uintptr_t(value)); }
 
@@ -52,7 +60,8 @@ LRESULT OnHookDraw() {
     HRGN region = ExtCreateRegion(nullptr, size, reinterpret_cast<const RGNDATA*>(data));
     if (!region) return 0;
 
-    HWND desktop = WindowOf(shared->desktopWindow);
+    HWND desktop = SurfaceWindow();
+    if (!desktop) return 0;
     if (HDC dc = GetWindowDC(desktop)) {
         SelectClipRgn(dc, region);
         {
@@ -79,12 +88,45 @@ LRESULT OnHookHitTest(LPARAM lParam) {
     return GetPixel(server.maskDC, x - r.left, y - r.top) == RGB(0, 0, 0) ? 1 : 0;
 }
 
-// Code 8: move and resize to the shared editRect; the anchor keeps its
-// place relative to the rectangle.
-LRESULT OnHookApplyRect() {
-    RECT next = SharedEditRect();
-    // A rectangle without area would scale the plant to nothing.
-    if (next.right <= next.left || next.bottom <= next.top) return 0;
+// The size limits of code 11, in pixels.
+int32_t LimitPixels(int which) {
+    double screen = which <= 2 ? server.screenWidth : server.screenHeight;
+    Field<double> field = which == 1   ? PlantHeader::minWidth
+                          : which == 2 ? PlantHeader::maxWidth
+                          : which == 3 ? PlantHeader::minHeight
+                                       : PlantHeader::maxHeight;
+    double v = screen * HeaderValue(field);
+    if (!(v > 0)) return 0;  // also NaN
+    return v >= INT32_MAX ? INT32_MAX : int32_t(v);
+}
+
+bool WithinLimits(int64_t size, int32_t low, int32_t high) {
+    if (high > 0 && high < low) high = low;  // contradicting limits: the minimum wins
+    if (size < int64_t(low) - kLimitSlackPixels) return false;
+    return high <= 0 || size <= int64_t(high) + kLimitSlackPixels;
+}
+
+// A rectangle for the plant from another process: it must have an area
+// whose extent fits in 32 bits, keep to the size limits of code 11 when
+// asked to, and leave enough of the plant on the screen to grab it again.
+bool PlacementAcceptable(const RECT& r, bool keepLimits) {
+    int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    int64_t sw = server.screenWidth, sh = server.screenHeight;
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX || sw <= 0 || sh <= 0) return false;
+    if (w > 16 * sw || h > 16 * sh) return false;  // a picture no screen could show
+    if (keepLimits && (!WithinLimits(w, LimitPixels(1), LimitPixels(2)) ||
+                       !WithinLimits(h, LimitPixels(3), LimitPixels(4))))
+        return false;
+    int64_t shownW = (r.right < sw ? r.right : sw) - (r.left > 0 ? r.left : 0);
+    int64_t shownH = (r.bottom < sh ? r.bottom : sh) - (r.top > 0 ? r.top : 0);
+    return shownW >= (w < kReachablePixels ? w : kReachablePixels) &&
+           shownH >= (h < kReachablePixels ? h : kReachablePixels);
+}
+
+// Moves and resizes the plant to next; the anchor keeps its place
+// relative to the rectangle.
+LRESULT ApplyPlantRect(const RECT& next, bool keepLimits) {
+    if (!PlacementAcceptable(next, keepLimits)) return 0;
     RECT old = CurrentPlantRect();
     double oldH = old.bottom - old.top, newH = next.bottom - next.top;
     double r = oldH > 0 ? (1 / oldH) * newH : 1;
@@ -111,6 +153,9 @@ LRESULT OnHookApplyRect() {
     return 0;
 }
 
+// Code 8: the shared editRect, as the library has edited it.
+LRESULT OnHookApplyRect() { return ApplyPlantRect(SharedEditRect(), true); }
+
 LRESULT OnHookQueryLimit(LPARAM which) {
     switch (which) {
     case 1: return LRESULT(int32_t(server.screenWidth * HeaderValue(PlantHeader::minWidth)));
@@ -119,6 +164,21 @@ LRESULT OnHookQueryLimit(LPARAM which) {
     case 4: return LRESULT(int32_t(server.screenHeight * HeaderValue(PlantHeader::maxHeight)));
     default: return 0;
     }
+}
+
+// Code 12: the worker holds at its next pause point; the pause ends with
+// code 13, or by itself (OnTimer).
+void OnHookPauseWorker() {
+    server.pausedBy = SurfaceWindow();
+    server.pauseStartTimer = server.timerCount;
+    PauseWorker();
+}
+
+// A surface that asked for a pause and then ended never sends code 13.
+void EndAbandonedPause() {
+    if (!server.pauseRequested) return;
+    bool askerGone = !server.pausedBy || !IsWindow(server.pausedBy);
+    if (askerGone || server.timerCount - server.pauseStartTimer >= kPauseLimitSeconds) ResumeWorker();
 }
 
 // Code 14: 0 when queryPath names this plant, letter case aside.
@@ -155,7 +215,9 @@ LRESULT OnHookCloseDialog() {
 }
 
 LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
-    if (!server.mainWindow) return 0;  // shut down already
+    // Shutting down or shut down: the plant and the pair are going or gone,
+    // and no plant file is ours any more.
+    if (!server.mainWindow || server.shuttingDown) return code == HookQueryPlantFile ? 1 : 0;
     switch (code) {
     case HookDraw: return OnHookDraw();
     case HookHitTest: return OnHookHitTest(lParam);
@@ -166,7 +228,7 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
         return 0;
     }
     case HookQueryLimit: return OnHookQueryLimit(lParam);
-    case HookPauseWorker: PauseWorker(); return 0;
+    case HookPauseWorker: OnHookPauseWorker(); return 0;
     case HookResumeWorker: ResumeWorker(); return 0;
     case HookQueryPlantFile: return OnHookQueryPlantFile();
     case HookOpenDialog: return OnHookOpenDialog();
@@ -177,13 +239,10 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
 }
 
 void OnTimer() {
-    if (!server.mainWindow) return;
-    WallglintShared* shared = Shared();
-    if (shared && !IsWindow(WindowOf(shared->desktopWindow))) {
-        RECT r = CurrentPlantRect();
-        Wallglint_Rehook(&r);
-    }
+    if (!server.mainWindow || server.shuttingDown) return;
+    CheckHooked(CurrentPlantRect());
     server.timerCount++;
+    EndAbandonedPause();
     uint32_t tickSeconds = Get(HeaderBytes(server.plant), PlantHeader::tickSeconds);
     if (server.timerCount - server.lastTickCount < tickSeconds) return;
     server.lastTickCount = server.timerCount;
@@ -202,8 +261,9 @@ void OnResetPlacement() {
     int w = int(double(r.right - r.left) * (1 / scale));
     int h = int(double(r.bottom - r.top) * (1 / scale));
     int sw = server.screenWidth, sh = server.screenHeight;
-    SetSharedEditRect(RECT{(sw - w) / 2, (sh - h) / 2, (sw + w) / 2, (sh + h) / 2});
-    OnHookApplyRect();
+    RECT centred = {(sw - w) / 2, (sh - h) / 2, (sw + w) / 2, (sh + h) / 2};
+    SetSharedEditRect(centred);
+    ApplyPlantRect(centred, false);
 }
 
 // 1025 otherwise: the appearance changed; show the banner until redrawn.
@@ -227,7 +287,7 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
     }
     if (!server.options.followScreenMode && !(DisplayMatchesStart() && server.redrawPending)) return;
     double sw = server.screenWidth, sh = server.screenHeight;
-    if (!server.mainWindow || sw <= 0 || sh <= 0) return;
+    if (!server.mainWindow || server.shuttingDown || sw <= 0 || sh <= 0) return;
 
     RECT old = CurrentPlantRect();
     RECT next;
@@ -253,8 +313,19 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
 }  // namespace
 
 UINT HookMessage() {
+    if (!server.hookMessage) server.hookMessage = RegisterWindowMessageA(kWallglintHookMessageName);
+    return server.hookMessage;
+}
+
+HWND SurfaceWindow() {
     WallglintShared* shared = Shared();
-    return shared ? shared->hookMessage : 0;
+    if (!shared) return nullptr;
+    HWND window = WindowOf(shared->desktopWindow);
+    if (!window || window == server.mainWindow || !IsWindow(window)) return nullptr;
+    char name[64] = {};
+    if (!GetClassNameA(window, name, sizeof name) || std::strcmp(name, kWallglintSurfaceClass) != 0)
+        return nullptr;
+    return window;
 }
 
 void NoteDialogClosed() {
@@ -263,8 +334,9 @@ void NoteDialogClosed() {
     if (!shared) return;
     shared->editingServer = 0;
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(WindowOf(shared->desktopWindow), shared->hookMessage,
-                        HookDialogClosedNotice, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    if (HWND desktop = SurfaceWindow())
+        SendMessageTimeoutA(desktop, HookMessage(), HookDialogClosedNotice, 0, SMTO_ABORTIFHUNG,
+                            2000, &result);
     SetSharedEditRect(RECT{0, 0, 0, 0});
 }
 
@@ -277,7 +349,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         PostQuitMessage(0);
         return 0;
     case WM_QUERYENDSESSION:
-        ShutDown(true);
+        ShutDown(true);  // returns at once when a shutdown is under way
         return 1;
     case WM_DISPLAYCHANGE:
         OnDisplayChange(wParam, lParam);
@@ -286,7 +358,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         OnTimer();
         return 0;
     case kRefreshMessage:
-        if (!server.mainWindow) return 0;
+        if (!server.mainWindow || server.shuttingDown) return 0;
         if (wParam == ResetPlacement)
             OnResetPlacement();
         else

@@ -38,8 +38,9 @@ int LoadPlant(const char* commandTail, std::string& shownPath) {
     std::memcpy(server.plantPath, shownPath.c_str(), shownPath.size() + 1);
     int code = LoadPlantFile(server.plantPath, server.plant);
     if (code != 0) return code;
-    server.plantIcon = HICON(LoadImageA(nullptr, server.plantPath, IMAGE_ICON, 0, 0,
-                                        LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    // Sizes 0 without LR_DEFAULTSIZE: the icon at the size stored in the file.
+    server.plantIcon =
+        HICON(LoadImageA(nullptr, server.plantPath, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     return 0;
 }
 
@@ -82,15 +83,12 @@ HANDLE CreateWakeEvent() {
 }
 
 // A new plant greets its user once: the flag is set only when the box is
-// really there, and reaches the file with the next save.
+// really there, and reaches the file with the next save. Called before the
+// worker starts, so the header is the main thread's alone.
 void ShowWelcomeOnce(HWND owner) {
-    {
-        PlantLock lock;
-        if (Get(HeaderBytes(server.plant), PlantHeader::flags) & WelcomeShown) return;
-    }
-    if (!CreateWelcomeDialog(owner)) return;
-    PlantLock lock;
     uint8_t* h = HeaderBytes(server.plant);
+    if (Get(h, PlantHeader::flags) & WelcomeShown) return;
+    if (!CreateWelcomeDialog(owner)) return;
     Set(h, PlantHeader::flags, Get(h, PlantHeader::flags) | WelcomeShown);
 }
 
@@ -109,6 +107,11 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     ReadScreenSize();
 
     std::string path;
+    // A plant file that has a server already: this one ends, touching nothing.
+    if (PlantPathFromTail(commandTail, path) && !ClaimPlantFile(path.c_str())) {
+        *exitCode = 1;
+        return false;
+    }
     if (int code = LoadPlant(commandTail, path)) {
         ShowPlantFileError(path, code);
         *exitCode = 1;
@@ -143,6 +146,9 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
         CreateStartImage();
         ShowDrawingBanner();
     }
+    // Before the worker starts: from then on the plant lock may be held for
+    // a whole catch-up, which the main thread must not wait for.
+    ShowWelcomeOnce(window);
     server.wakeEvent = CreateWakeEvent();
     if (!server.wakeEvent) {
         *exitCode = 1;
@@ -163,8 +169,6 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     Wallglint_Update(&r);
     WakeWorker(0, Repeat);
     SetTimer(window, kTickTimerId, kTickTimerPeriod, nullptr);
-
-    ShowWelcomeOnce(window);
     return true;
 }
 

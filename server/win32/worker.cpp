@@ -124,12 +124,15 @@ void StopWorker() {
 void WaitDeliveringSentMessages(HANDLE handle, DWORD ms) {
     DWORD start = GetTickCount();
     for (;;) {
-        DWORD spent = GetTickCount() - start;
-        if (spent >= ms) return;
-        DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, ms - spent, QS_SENDMESSAGE);
-        if (r != WAIT_OBJECT_0 + 1) return;
+        // Delivered before every wait: a message sent just before the wait
+        // began would not end it, and would wait for the next one.
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return;
+        DWORD r = MsgWaitForMultipleObjectsEx(1, &handle, ms - spent, QS_SENDMESSAGE,
+                                              MWMO_INPUTAVAILABLE);
+        if (r != WAIT_OBJECT_0 + 1) return;
     }
 }
 

@@ -50,7 +50,20 @@ TEST(ServerDesktop, RegistersDrawsOnTheSurfaceAndLeavesAtTheEnd) {
     EXPECT_TRUE(IsWindow(surface));
 
     ASSERT_TRUE(WaitUntil([&] { return SavedSinceMark(path); }, 10000));
-    PumpFor(2000);  // the first frame and its repaint
+    // The first frame on the screen: plant pixels around its placement
+    // (every fourth pixel each way: reading the screen pixel by pixel is slow).
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            HDC screen = GetDC(nullptr);
+            COLORREF background = GetPixel(screen, 2, 2);
+            int plant = 0;
+            for (LONG y = 200; y < 470; y += 4)
+                for (LONG x = 300; x < 600; x += 4) plant += GetPixel(screen, x, y) != background;
+            ReleaseDC(nullptr, screen);
+            return plant > 5;
+        },
+        15000))
+        << "the first frame is on the screen";
     TakeScreenshot("server_desktop_first_frame");
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     HDC screen = GetDC(nullptr);

@@ -27,7 +27,11 @@ TEST_P(ServerBadPlantPath, ShowsTheErrorBoxWithThePathAndExitsWithCode1) {
     ASSERT_TRUE(server.Start(c.tail));
     HWND box = FindProcessWindow(server.Id(), "Verdigrove: Error", 15000);
     ASSERT_NE(box, nullptr) << "no error box";
-    EXPECT_EQ(StaticTexts(box), "Corrupt or missing plant file: " + c.shownPath + "\nError Code: 1");
+    // The box may be found before its text is set.
+    const std::string expected = "Corrupt or missing plant file: " + c.shownPath + "\nError Code: 1";
+    std::string shown;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = StaticTexts(box)) == expected; }, 5000))
+        << "shown: \"" << shown << "\"";
     EXPECT_EQ(server.WaitExit(0), STILL_ACTIVE) << "the box waits for the user";
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(server.WaitExit(), 1u);

@@ -85,10 +85,8 @@ HookBench::HookBench() {
                                             &sharedMapping);
     log = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &logMapping);
     if (shared) {
-        // A stand-in library loaded by an earlier server may have set the message.
-        uint32_t message = shared->hookMessage;
         ZeroMemory(shared, sizeof *shared);
-        shared->hookMessage = message ? message : RegisterWindowMessageA("VgServerTestHookMessage");
+        shared->hookMessage = RegisterWindowMessageA(vg::kWallglintHookMessageName);
         surfaceHookMessage = shared->hookMessage;
     }
     if (log) ZeroMemory(log, sizeof *log);
@@ -96,7 +94,7 @@ HookBench::HookBench() {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = SurfaceProc;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VgServerTestSurface";
+    wc.lpszClassName = vg::kWallglintSurfaceClass;  // servers draw only into a surface
     RegisterClassA(&wc);
     surface = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "surface", WS_POPUP | WS_VISIBLE,
                               0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),

@@ -213,8 +213,15 @@ public:
 private:
     static DWORD WINAPI Run(LPVOID arg) {
         auto* self = static_cast<PumpedWindows*>(arg);
+        // Of the plant servers' class: the library keeps only those listed.
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = vg::kPlantServerClass;
+        RegisterClassA(&wc);
         for (HWND& w : self->windows)
-            w = CreateWindowA("STATIC", "listed", WS_POPUP, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            w = CreateWindowA(vg::kPlantServerClass, "listed", WS_POPUP, 0, 0, 1, 1, HWND_MESSAGE, nullptr,
+                              wc.hInstance, nullptr);
         SetEvent(self->ready);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
@@ -350,12 +357,24 @@ TEST(WallglintList, SurfaceEndsAfterTheLastServerLeavesAndTheNextRegistrationSta
 TEST_F(WallglintTest, UpdateHasTheServerDrawItsPictureAtItsRectangle) {
     const FakePlant& fake = StartFake();
     ASSERT_TRUE(WaitUntil([&] { return fake.Logged("draw"); })) << "no code 1 after the first update";
-    Settle(300);
-    COLORREF background = ScreenPixel(600, 600);
-    EXPECT_EQ(kRed, ScreenPixel(102, 102)) << "opaque corner";
-    EXPECT_EQ(kRed, ScreenPixel(198, 178)) << "opaque corner";
-    EXPECT_EQ(background, ScreenPixel(150, 140)) << "the hole shows the surface";
-    EXPECT_EQ(background, ScreenPixel(99, 99)) << "outside the plant";
+    // Read together: a repaint of the surface shows its background for a
+    // moment before the server draws again.
+    COLORREF background = 0, corner1 = 0, corner2 = 0, hole = 0, outside = 0;
+    bool shown = WaitUntil(
+        [&] {
+            background = ScreenPixel(600, 600);
+            corner1 = ScreenPixel(102, 102);
+            corner2 = ScreenPixel(198, 178);
+            hole = ScreenPixel(150, 140);
+            outside = ScreenPixel(99, 99);
+            return corner1 == kRed && corner2 == kRed && hole == background && outside == background;
+        },
+        5000);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(kRed, corner1) << "opaque corner";
+    EXPECT_EQ(kRed, corner2) << "opaque corner";
+    EXPECT_EQ(background, hole) << "the hole shows the surface";
+    EXPECT_EQ(background, outside) << "outside the plant";
     EXPECT_NE(kRed, background);
     EXPECT_FALSE(TakeScreenshot("wallglint_fake_plant").empty());
 }
@@ -465,8 +484,8 @@ TEST_F(WallglintTest, TopmostPlantGetsTheDoubleClickWhereTwoOverlap) {
     const FakePlant& under = StartFake({100, 100, 200, 180});
     const FakePlant& over = StartFake({150, 100, 250, 180}, "1E1ECC");
     ASSERT_TRUE(WaitUntil([&] { return under.Logged("draw") && over.Logged("draw"); }));
-    Settle(300);
-    EXPECT_EQ(RGB(30, 30, 204), ScreenPixel(190, 105)) << "the later server is drawn on top";
+    EXPECT_TRUE(WaitUntil([] { return ScreenPixel(190, 105) == RGB(30, 30, 204); }, 5000))
+        << "the later server is drawn on top";
     DoubleClickAt(190, 105);
     EXPECT_TRUE(WaitUntil([&] { return over.Logged("open 33"); }, 3000));
     EXPECT_FALSE(under.Logged("open 33"));
@@ -478,17 +497,17 @@ TEST_F(WallglintTest, DragOfTheOpenPlantMovesItPausingTheWorker) {
     fake.Send(vg::HookOpenDialog);
     EXPECT_TRUE(WaitUntil([] { return ScreenPixel(97, 97) == RGB(0, 0, 0); }, 3000))
         << "frame around the plant being edited";
-    Settle(300);
-    EXPECT_EQ(kRed, ScreenPixel(102, 102)) << "the plant inside the frame";
+    EXPECT_TRUE(WaitUntil([] { return ScreenPixel(102, 102) == kRed; }, 3000))
+        << "the plant inside the frame";
     fake.ClearLog();
     DragFromTo(110, 110, 160, 150);
     ASSERT_TRUE(WaitUntil([&] { return fake.Logged("resume 13"); }, 5000));
     EXPECT_EQ((std::vector<int>{12, 11, 11, 11, 11, 8, 13}),
               fake.Codes({"pause", "limit", "apply", "resume"}));
     EXPECT_EQ((EditBox{150, 140, 250, 220}), fake.LastEditRect("apply"));
-    Settle(500);
-    EXPECT_EQ(kRed, ScreenPixel(152, 142)) << "the plant at its new place";
-    EXPECT_NE(kRed, ScreenPixel(102, 102)) << "its old place repainted";
+    EXPECT_TRUE(WaitUntil([] { return ScreenPixel(152, 142) == kRed && ScreenPixel(102, 102) != kRed; },
+                          5000))
+        << "the plant at its new place, its old place repainted";
     TakeScreenshot("wallglint_moved_plant");
 }
 
@@ -542,8 +561,7 @@ TEST_F(WallglintTest, ServerReattachesThroughRehookWhenTheSurfaceDies) {
     EXPECT_NE(pid, SurfaceProcessId());
     EXPECT_TRUE(Listed(fake.window));
     EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 5000)) << "the plant is drawn again";
-    Settle(300);
-    EXPECT_EQ(kRed, ScreenPixel(102, 102));
+    EXPECT_TRUE(WaitUntil([] { return ScreenPixel(102, 102) == kRed; }, 5000));
 }
 
 // A stand-in shell for this process: "Progman" holding "SHELLDLL_DefView",

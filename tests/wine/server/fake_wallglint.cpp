@@ -29,7 +29,7 @@ void Attach() {
     Wallglint_SharedMem =
         MapByName<vg::WallglintShared>(vg::kFakeSharedName, vg::kWallglintSharedSize, &created);
     if (Wallglint_SharedMem && created)
-        Wallglint_SharedMem->hookMessage = RegisterWindowMessageA("VgServerTestHookMessage");
+        Wallglint_SharedMem->hookMessage = RegisterWindowMessageA(vg::kWallglintHookMessageName);
     hookLog = MapByName<vg::FakeHookLog>(vg::kFakeHookLogName, sizeof(vg::FakeHookLog), &created);
     if (!hookLog) hookLog = &localLog;
 }

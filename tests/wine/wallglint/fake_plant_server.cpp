@@ -198,7 +198,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = MainProc;
     wc.hInstance = instance;
-    wc.lpszClassName = "FakePlantServerWnd";
+    wc.lpszClassName = "VerdigroveMainWnd";  // the library lists only plant servers
     RegisterClassA(&wc);
     mainWindow = CreateWindowA(wc.lpszClassName, "Fake plant", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                instance, nullptr);
