@@ -238,6 +238,23 @@ TEST_F(Installer, InstalledProgramsAcceptTheRecord) {
     // The uninstaller of TearDown stops both.
 }
 
+// Setup over a running installation: the plant is closed in order (so it
+// is saved) before its programs are replaced, and the record stays right.
+TEST_F(Installer, SetupAgainClosesRunningPlantsFirst) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    RunningPlant plant;
+    ASSERT_TRUE(plant.Start(dir, "C:\\vgtest\\upgrade"));
+    ASSERT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs));
+
+    ASSERT_EQ(RunSetup(""), 0);
+    DWORD code = 99;
+    EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, 0, &code)) << "the plant still runs";
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Exists(dir + "\\VGServer.exe"));
+    ExpectRecord(dir, DataDir());
+}
+
 struct UninstallCase {
     const char* name;
     const char* arguments;
