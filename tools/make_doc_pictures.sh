@@ -18,8 +18,9 @@ set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 native_dir="${VG_NATIVE_DIR:-$source_dir/build/native}"
 win_dir="${VG_BUILD_DIR:-$source_dir/build/win}"
+# Where the bench saves screenshots: beside the Windows build folder.
+artifacts="${VG_ARTIFACTS_DIR:-$(dirname "$win_dir")/test-artifacts}"
 images="$source_dir/docs/images"
-artifacts="$source_dir/build/test-artifacts"
 species="$native_dir/species"
 vgplant="$native_dir/bin/vgplant"
 what="${1:-all}"

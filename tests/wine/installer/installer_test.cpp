@@ -157,6 +157,15 @@ bool ProcessImageRuns(const char* exeName) {
     return found;
 }
 
+// The control panel's main dialog (shown or hidden): caption "Verdigrove"
+// and the plant list 1024.
+HWND FindControlPanel() {
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", "Verdigrove")) != nullptr)
+        if (GetDlgItem(window, 1024)) return window;
+    return nullptr;
+}
+
 // A running plant server from the install folder, on a copy of one of the
 // installed plants in a folder of the test's own.
 struct RunningPlant {
@@ -283,8 +292,19 @@ TEST_P(Uninstaller, StopsPlantsRemovesProgramsRecordAndShortcuts) {
     RunningPlant plant;
     ASSERT_TRUE(plant.Start(dir, "C:\\vgtest\\uninstall"));
     ASSERT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs));
+    // The control panel as at logon: hidden, with the plants of its list.
+    PROCESS_INFORMATION panel;
+    ASSERT_TRUE(StartProgram("\"" + dir + "\\Verdigrove.exe\"", SW_SHOWMINNOACTIVE, &panel));
+    WaitFor([] { return FindControlPanel() != nullptr; }, 5000);
 
     ASSERT_EQ(RunUninstaller(dir, c.arguments), 0);
+
+    DWORD panelCode = 99;
+    EXPECT_TRUE(WaitForProcessExit(panel.hProcess, kWindowMs, &panelCode)) << "the control panel still runs";
+    EXPECT_EQ(panelCode, 0u);
+    CloseHandle(panel.hThread);
+    CloseHandle(panel.hProcess);
+    EXPECT_FALSE(ProcessImageRuns("VGServer.exe")) << "a plant of the control panel still runs";
 
     DWORD code = 99;
     EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, kWindowMs, &code)) << "the plant still runs";
