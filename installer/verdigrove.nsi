@@ -87,7 +87,11 @@ Function ${prefix}StopVerdigrove
       Push 300
       Call ${prefix}WaitWindowGone
       Pop $1
-      StrCpy $2 0
+      ${If} $1 == 0
+        StrCpy $2 $0 ; did not quit: look past it
+      ${Else}
+        StrCpy $2 0
+      ${EndIf}
     ${Else}
       StrCpy $2 $0
     ${EndIf}
