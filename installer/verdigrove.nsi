@@ -47,7 +47,7 @@ VIAddVersionKey "LegalCopyright" "${MAKER}"
 Var DataDir
 
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}: living house plants on your desktop.$\r$\n$\r$\nPlease close ${PRODUCT} if it is running. Click Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}: living house plants on your desktop.$\r$\n$\r$\nIf ${PRODUCT} is running, Setup closes it and your plants first (they are saved). Click Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
