@@ -4,6 +4,7 @@
 // uninstaller stops running plants, removes programs, record and shortcuts,
 // and keeps the user's plants unless asked to delete them.
 #include <windows.h>
+#include <objbase.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -25,6 +26,29 @@ std::string ShellFolder(int csidl) {
     char path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return "";
     return path;
+}
+
+// The target of a shell link, "" when it cannot be read.
+std::string LinkTarget(const std::string& link) {
+    std::string target;
+    CoInitialize(nullptr);
+    IShellLinkA* shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t wide[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+            char path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
+                target = path;
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    CoUninitialize();
+    return target;
 }
 
 std::string DefaultInstallDir() { return ShellFolder(CSIDL_PROGRAM_FILES) + "\\Verdigrove"; }
@@ -213,8 +237,15 @@ TEST_F(Installer, SilentInstallWritesRecordProgramsGuidePlantsAndShortcuts) {
     EXPECT_EQ(FileNames(DataDir() + "\\*.PLT"), SpeciesPlants());
 
     const std::string menu = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Verdigrove";
-    for (const char* link : {"Verdigrove.lnk", "Verdigrove User Guide.lnk", "Uninstall Verdigrove.lnk"})
-        EXPECT_TRUE(Exists(menu + "\\" + link)) << link;
+    const struct {
+        const char* link;
+        const char* target;
+    } entries[] = {{"Verdigrove.lnk", "Verdigrove.exe"},
+                   {"Verdigrove User Guide.lnk", "Verdigrove.htm"},
+                   {"Uninstall Verdigrove.lnk", "Uninstall.exe"}};
+    for (const auto& entry : entries)
+        EXPECT_STRCASEEQ(LinkTarget(menu + "\\" + entry.link).c_str(), (dir + "\\" + entry.target).c_str())
+            << entry.link;
 
     EXPECT_EQ(UninstallEntry("DisplayVersion"), "1.8.2");
     EXPECT_EQ(UninstallEntry("DisplayName"), "Verdigrove 1.8.2");
