@@ -15,12 +15,29 @@ if [ ${#plants[@]} -eq 0 ]; then
   exit 0
 fi
 
-# makensis takes Windows-style separators in File paths; / works as well
-# on Linux, but the script joins names with a backslash.
+# The guide's pictures and the species sources, file by file, so that the
+# uninstaller deletes exactly these and nothing else of those folders.
+list="${output%.exe}-files.nsh"
+{
+  echo "; Made by build-installer.sh: the files of the images and docs\\species folders."
+  echo '!macro INSTALL_LISTED_FILES'
+  echo '  SetOutPath "$INSTDIR\images"'
+  for f in "$docs_dir"/images/*.png; do echo "  File \"$f\""; done
+  echo '  SetOutPath "$INSTDIR\docs\species"'
+  for f in "$sources"/*.json "$sources"/*.png; do echo "  File \"$f\""; done
+  echo '!macroend'
+  echo '!macro UNINSTALL_LISTED_FILES'
+  for f in "$docs_dir"/images/*.png; do echo "  Delete \"\$INSTDIR\\images\\$(basename "$f")\""; done
+  for f in "$sources"/*.json "$sources"/*.png; do
+    echo "  Delete \"\$INSTDIR\\docs\\species\\$(basename "$f")\""
+  done
+  echo '!macroend'
+} >"$list"
+
 log="${output%.exe}.log"
 if ! "$makensis" -V2 -NOCD \
     "-DVG_BIN_DIR=$bin_dir" "-DVG_DOCS_DIR=$docs_dir" "-DVG_SPECIES_DIR=$species_dir" \
-    "-DVG_SPECIES_SOURCES=$sources" "-DVG_OUTPUT=$output" "$script" >"$log" 2>&1; then
+    "-DVG_FILE_LIST=$list" "-DVG_OUTPUT=$output" "$script" >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi

@@ -4,7 +4,9 @@
 ;
 ; Built by the Windows build (installer/CMakeLists.txt):
 ;   makensis -DVG_BIN_DIR=... -DVG_DOCS_DIR=... -DVG_SPECIES_DIR=...
-;            -DVG_SPECIES_SOURCES=... -DVG_OUTPUT=... verdigrove.nsi
+;            -DVG_FILE_LIST=... -DVG_OUTPUT=... verdigrove.nsi
+; (build-installer.sh writes the file list: the guide's pictures and the
+; species sources, one File and one Delete line each.)
 ;
 ; Silent use: Setup.exe /S [/D=folder]; Uninstall.exe /S [/REMOVEPLANTS].
 
@@ -27,6 +29,7 @@ RequestExecutionLevel admin
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
+!include "${VG_FILE_LIST}" ; INSTALL_LISTED_FILES, UNINSTALL_LISTED_FILES
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${VG_OUTPUT}"
@@ -232,13 +235,9 @@ Section "Verdigrove" SecMain
   File "${VG_BIN_DIR}\Wallglint.dll"
   File "${VG_BIN_DIR}\WallglintSurface.exe"
   File "${VG_DOCS_DIR}\Verdigrove.htm"
-  SetOutPath "$INSTDIR\images"
-  File /nonfatal "${VG_DOCS_DIR}\images\*.png"
   SetOutPath "$INSTDIR\docs"
   File "${VG_DOCS_DIR}\species-format.md"
-  SetOutPath "$INSTDIR\docs\species"
-  File /nonfatal "${VG_SPECIES_SOURCES}\*.json"
-  File /nonfatal "${VG_SPECIES_SOURCES}\*.png"
+  !insertmacro INSTALL_LISTED_FILES
 
   ; The shared plants: each user's folder is seeded from here by the
   ; control panel at its first start.
@@ -287,8 +286,12 @@ Section "Uninstall"
   Delete /REBOOTOK "$INSTDIR\Wallglint.dll"
   Delete /REBOOTOK "$INSTDIR\WallglintSurface.exe"
   Delete "$INSTDIR\Verdigrove.htm"
-  RMDir /r "$INSTDIR\images"
-  RMDir /r "$INSTDIR\docs"
+  ; Only what Setup put there: the folder may hold files of the user's.
+  !insertmacro UNINSTALL_LISTED_FILES
+  RMDir "$INSTDIR\images"
+  RMDir "$INSTDIR\docs\species"
+  Delete "$INSTDIR\docs\species-format.md"
+  RMDir "$INSTDIR\docs"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
 

@@ -94,13 +94,40 @@ bool WaitFor(Condition condition, DWORD ms) {
     }
 }
 
-// The uninstaller copies itself to the temporary folder and returns at
-// once; it is done when its own file is gone from the program folder.
+// Processes that the process of that id started (and that still run).
+std::vector<HANDLE> ChildProcesses(DWORD parentId) {
+    std::vector<HANDLE> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parentId)
+            if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.push_back(child);
+    CloseHandle(snapshot);
+    return children;
+}
+
+// The uninstaller starts a copy of itself from the temporary folder and
+// returns at once; it is done when that copy has ended.
 long RunUninstaller(const std::string& installDir, const std::string& arguments) {
     const std::string uninstaller = installDir + "\\Uninstall.exe";
-    const long code = RunToEnd("\"" + uninstaller + "\" /S" + (arguments.empty() ? "" : " " + arguments));
-    if (code != 0) return code;
-    return WaitFor([&] { return !Exists(uninstaller); }, kSetupMs) ? 0 : -1;
+    PROCESS_INFORMATION process;
+    if (!StartProgram("\"" + uninstaller + "\" /S" + (arguments.empty() ? "" : " " + arguments), SW_SHOWNORMAL,
+                      &process))
+        return -1;
+    DWORD code = 0;
+    const bool ended = WaitForProcessExit(process.hProcess, kSetupMs, &code);
+    bool copyEnded = true;
+    const std::vector<HANDLE> copies = ChildProcesses(process.dwProcessId);
+    for (HANDLE child : copies) {
+        copyEnded = WaitForSingleObject(child, kSetupMs) == WAIT_OBJECT_0 && copyEnded;
+        CloseHandle(child);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!ended || !copyEnded) return -1;
+    return long(code);
 }
 
 bool ReadInstallRecord(std::string* bytes, DWORD* type) {
@@ -293,6 +320,23 @@ TEST_F(Installer, SetupAgainClosesRunningPlantsFirst) {
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(Exists(dir + "\\VGServer.exe"));
     ExpectRecord(dir, DataDir());
+}
+
+// A program folder that also holds files of the user's: the uninstaller
+// takes only what Setup put there and leaves the folder with the rest.
+TEST_F(Installer, UninstallLeavesFilesItDidNotInstall) {
+    const std::string dir = "C:\\Garden Apps\\Verdigrove Plants";
+    ASSERT_EQ(RunSetup("/D=" + dir), 0);
+    const std::string mine[] = {dir + "\\notes.txt", dir + "\\docs\\my-species.json",
+                                dir + "\\images\\my-plant.png"};
+    for (const std::string& file : mine) ASSERT_TRUE(WriteWholeFile(file, "mine")) << file;
+
+    ASSERT_EQ(RunUninstaller(dir, "/REMOVEPLANTS"), 0);
+    for (const std::string& file : mine) EXPECT_TRUE(Exists(file)) << file;
+    for (const char* file : {"VGServer.exe", "Verdigrove.exe", "Wallglint.dll", "WallglintSurface.exe",
+                             "Verdigrove.htm", "docs\\species-format.md"})
+        EXPECT_FALSE(Exists(dir + "\\" + file)) << file;
+    EXPECT_TRUE(FileNames(dir + "\\docs\\species\\*").empty());
 }
 
 struct UninstallCase {
