@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the user guide: every anchor the programs open it at exists, ids
 are unique, every internal link points to an existing anchor, and every
-image and linked local file exists beside it.
+image and linked local file exists beside it (a PNG with the width and
+height the page gives it).
 
     check_doc.py GUIDE.htm [--sources DIR ...] [--require ANCHOR ...]
 
@@ -19,6 +20,19 @@ import urllib.parse
 # warnings send the reader to the Troubleshooting section.
 PROGRAM_ANCHORS = ["PlantCare", "PlantOptions", "PlantInfo", "Troubleshooting"]
 VERSION = "1.8.2"
+
+
+def to_int(text):
+    return int(text) if text and text.isdigit() else None
+
+
+def png_size(path):
+    """Width and height from a PNG's header; None for other files."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
 class GuideParser(html.parser.HTMLParser):
@@ -39,7 +53,8 @@ class GuideParser(html.parser.HTMLParser):
         if tag == "a" and attrs.get("href") is not None:
             self.links.append((attrs["href"], line))
         if tag == "img":
-            self.images.append((attrs.get("src") or "", line))
+            self.images.append((attrs.get("src") or "", to_int(attrs.get("width")),
+                                to_int(attrs.get("height")), line))
         if tag == "title":
             self._in_title = True
 
@@ -103,13 +118,19 @@ def check(guide, sources, required):
         if not parts.path and not parts.fragment:
             problems.append(f"line {line}: empty link")
 
-    for src, line in parser.images:
+    for src, width, height, line in parser.images:
         parts = urllib.parse.urlsplit(src)
         if not src or parts.scheme or os.path.isabs(parts.path) or "\\" in src:
             problems.append(f"line {line}: image '{src}' is not a relative path")
             continue
-        if not os.path.isfile(os.path.join(base, urllib.parse.unquote(parts.path))):
+        path = os.path.join(base, urllib.parse.unquote(parts.path))
+        if not os.path.isfile(path):
             problems.append(f"line {line}: image '{src}' is missing")
+            continue
+        size = png_size(path)
+        if size and (width, height) != (None, None) and (width, height) != size:
+            problems.append(f"line {line}: image '{src}' is {size[0]}x{size[1]}, "
+                            f"the page says {width}x{height}")
 
     if VERSION not in parser.title:
         problems.append(f"title '{parser.title.strip()}' does not name version {VERSION}")

@@ -64,6 +64,21 @@ class CheckDocTest(unittest.TestCase):
         problems = self.run_check(guide(SOUND_BODY, title="Verdigrove User Guide"))
         self.assertTrue(any("1.8.2" in p for p in problems), problems)
 
+    def test_picture_size_must_match_the_page(self):
+        png = b"\x89PNG\r\n\x1a\n" + b"\x00\x00\x00\x0dIHDR" + (40).to_bytes(4, "big") + (30).to_bytes(4, "big")
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "images"))
+            with open(os.path.join(folder, "images", "p.png"), "wb") as f:
+                f.write(png)
+            open(os.path.join(folder, "other.htm"), "w").close()
+            body = SOUND_BODY.replace('<img src="images/plant.png" alt="">', "")
+            path = os.path.join(folder, "Verdigrove.htm")
+            for size, fits in (('width="40" height="30"', True), ('width="41" height="30"', False), ("", True)):
+                with open(path, "w") as f:
+                    f.write(guide(body + f'<img src="images/p.png" {size}>'))
+                problems = check_doc.check(path, [], [])
+                self.assertEqual(problems == [], fits, f"{size}: {problems}")
+
     def test_anchor_by_name_counts(self):
         body = SOUND_BODY.replace('<h2 id="PlantInfo">Info</h2>', '<a name="PlantInfo"></a>')
         self.assertEqual(self.run_check(guide(body)), [])
