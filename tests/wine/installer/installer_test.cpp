@@ -1,0 +1,404 @@
+// The setup program end to end, in a Wine prefix of its own: a silent
+// install writes the 540-byte install record, the programs, the guide, the
+// plants and the shortcuts; the installed programs accept the record; the
+// uninstaller stops running plants, removes programs, record and shortcuts,
+// and keeps the user's plants unless asked to delete them.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/wine_support.h"
+
+namespace {
+
+constexpr DWORD kSetupMs = 120000;
+constexpr DWORD kWindowMs = 30000;
+
+std::string ShellFolder(int csidl) {
+    char path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return "";
+    return path;
+}
+
+// The target of a shell link, "" when it cannot be read.
+std::string LinkTarget(const std::string& link) {
+    std::string target;
+    CoInitialize(nullptr);
+    IShellLinkA* shellLink = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&shellLink)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t wide[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+            char path[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(wide, STGM_READ)) &&
+                SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
+                target = path;
+            file->Release();
+        }
+        shellLink->Release();
+    }
+    CoUninitialize();
+    return target;
+}
+
+std::string DefaultInstallDir() { return ShellFolder(CSIDL_PROGRAM_FILES) + "\\Verdigrove"; }
+std::string DataDir() { return ShellFolder(CSIDL_COMMON_APPDATA) + "\\Verdigrove"; }
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::set<std::string> FileNames(const std::string& pattern) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// Runs a program to its end; its exit code, or -1 when it did not start or end.
+long RunToEnd(const std::string& commandLine) {
+    PROCESS_INFORMATION process;
+    if (!StartProgram(commandLine, SW_SHOWNORMAL, &process)) return -1;
+    DWORD code = 0;
+    const bool ended = WaitForProcessExit(process.hProcess, kSetupMs, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended ? long(code) : -1;
+}
+
+long RunSetup(const std::string& arguments) {
+    return RunToEnd("\"" + EnvPath("VG_INSTALLER") + "\" /S" + (arguments.empty() ? "" : " " + arguments));
+}
+
+// True once condition() holds, polling for up to ms milliseconds.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount() - start > ms) return false;
+        Sleep(100);
+    }
+}
+
+// Processes that the process of that id started (and that still run).
+std::vector<HANDLE> ChildProcesses(DWORD parentId) {
+    std::vector<HANDLE> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == parentId)
+            if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.push_back(child);
+    CloseHandle(snapshot);
+    return children;
+}
+
+// The uninstaller starts a copy of itself from the temporary folder and
+// returns at once; it is done when that copy has ended.
+long RunUninstaller(const std::string& installDir, const std::string& arguments) {
+    const std::string uninstaller = installDir + "\\Uninstall.exe";
+    PROCESS_INFORMATION process;
+    if (!StartProgram("\"" + uninstaller + "\" /S" + (arguments.empty() ? "" : " " + arguments), SW_SHOWNORMAL,
+                      &process))
+        return -1;
+    DWORD code = 0;
+    const bool ended = WaitForProcessExit(process.hProcess, kSetupMs, &code);
+    bool copyEnded = true;
+    const std::vector<HANDLE> copies = ChildProcesses(process.dwProcessId);
+    for (HANDLE child : copies) {
+        copyEnded = WaitForSingleObject(child, kSetupMs) == WAIT_OBJECT_0 && copyEnded;
+        CloseHandle(child);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!ended || !copyEnded) return -1;
+    return long(code);
+}
+
+bool ReadInstallRecord(std::string* bytes, DWORD* type) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    LONG status = RegQueryValueExA(key, "Verdigrove", nullptr, type, nullptr, &size);
+    if (status == ERROR_SUCCESS) {
+        bytes->assign(size, '\0');
+        status = RegQueryValueExA(key, "Verdigrove", nullptr, type,
+                                  reinterpret_cast<BYTE*>(&(*bytes)[0]), &size);
+    }
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+std::string UninstallEntry(const char* name) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Verdigrove",
+                      0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return "";
+    char value[MAX_PATH] = {};
+    DWORD size = sizeof value - 1;
+    const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? value : "";
+}
+
+// The record as the programs read it: perUser at 14, installDir from 16,
+// dataDir from 276, each zero-terminated, every other byte zero.
+void ExpectRecord(const std::string& installDir, const std::string& dataDir) {
+    std::string record;
+    DWORD type = 0;
+    ASSERT_TRUE(ReadInstallRecord(&record, &type)) << "no value Verdigrove under HKLM\\Software\\Veltrane";
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    ASSERT_EQ(record.size(), 540u);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(record.data());
+    EXPECT_EQ(b[14] | (b[15] << 8), 1) << "perUser";
+    EXPECT_STREQ(record.c_str() + 16, installDir.c_str());
+    EXPECT_STREQ(record.c_str() + 276, dataDir.c_str());
+    std::vector<size_t> stray;
+    for (size_t i = 0; i < record.size(); ++i) {
+        const bool inInstall = i >= 16 && i < 16 + installDir.size();
+        const bool inData = i >= 276 && i < 276 + dataDir.size();
+        if (i != 14 && !inInstall && !inData && b[i] != 0) stray.push_back(i);
+    }
+    EXPECT_TRUE(stray.empty()) << "nonzero byte at offset " << (stray.empty() ? 0 : stray.front());
+}
+
+// Image files the guide refers to ("images/...png"), relative to its folder.
+std::vector<std::string> GuideImages(const std::string& guide) {
+    std::vector<std::string> images;
+    const std::string text = ReadWholeFile(guide);
+    for (size_t at = text.find("src=\"images/"); at != std::string::npos; at = text.find("src=\"images/", at + 1)) {
+        const size_t begin = at + 5, end = text.find('"', begin);
+        if (end == std::string::npos) break;
+        std::string name = text.substr(begin, end - begin);
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        images.push_back(name);
+    }
+    return images;
+}
+
+std::set<std::string> SpeciesPlants() { return FileNames(EnvPath("VG_SPECIES_DIR") + "\\*.PLT"); }
+
+bool ProcessImageRuns(const char* exeName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        found = lstrcmpiA(entry.szExeFile, exeName) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The control panel's main dialog (shown or hidden): caption "Verdigrove"
+// and the plant list 1024.
+HWND FindControlPanel() {
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, "#32770", "Verdigrove")) != nullptr)
+        if (GetDlgItem(window, 1024)) return window;
+    return nullptr;
+}
+
+// A running plant server from the install folder, on a copy of one of the
+// installed plants in a folder of the test's own.
+struct RunningPlant {
+    PROCESS_INFORMATION process = {};
+    bool Start(const std::string& installDir, const std::string& folder) {
+        const std::set<std::string> plants = FileNames(DataDir() + "\\*.PLT");
+        if (plants.empty() || !FreshDirectory(folder)) return false;
+        const std::string plant = folder + "\\" + *plants.begin();
+        if (!CopyFileA((DataDir() + "\\" + *plants.begin()).c_str(), plant.c_str(), FALSE)) return false;
+        return StartProgram("\"" + installDir + "\\VGServer.exe\" " + plant, SW_SHOWNORMAL, &process);
+    }
+    ~RunningPlant() {
+        if (!process.hProcess) return;
+        if (!WaitForProcessExit(process.hProcess, 0)) TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+};
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(EnvPath("VG_INSTALLER").empty()) << "VG_INSTALLER names the setup program";
+        ASSERT_FALSE(SpeciesPlants().empty()) << "no compiled species in VG_SPECIES_DIR";
+    }
+    // Whatever a test leaves installed goes, plants included.
+    void TearDown() override {
+        for (const std::string& dir : {DefaultInstallDir(), std::string("C:\\Garden Apps\\Verdigrove Plants")})
+            if (Exists(dir + "\\Uninstall.exe")) RunUninstaller(dir, "/REMOVEPLANTS");
+    }
+};
+
+TEST_F(Installer, SilentInstallWritesRecordProgramsGuidePlantsAndShortcuts) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    ExpectRecord(dir, DataDir());
+
+    for (const char* file : {"VGServer.exe", "Verdigrove.exe", "Wallglint.dll", "WallglintSurface.exe",
+                             "Verdigrove.htm", "Uninstall.exe", "docs\\species-format.md"})
+        EXPECT_TRUE(Exists(dir + "\\" + file)) << file;
+    for (const std::string& image : GuideImages(dir + "\\Verdigrove.htm"))
+        EXPECT_TRUE(Exists(dir + "\\" + image)) << "the guide shows " << image;
+
+    // Every compiled species is planted in the shared data folder.
+    EXPECT_EQ(FileNames(DataDir() + "\\*.PLT"), SpeciesPlants());
+
+    const std::string menu = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Verdigrove";
+    const struct {
+        const char* link;
+        const char* target;
+    } entries[] = {{"Verdigrove.lnk", "Verdigrove.exe"},
+                   {"Verdigrove User Guide.lnk", "Verdigrove.htm"},
+                   {"Uninstall Verdigrove.lnk", "Uninstall.exe"}};
+    for (const auto& entry : entries)
+        EXPECT_STRCASEEQ(LinkTarget(menu + "\\" + entry.link).c_str(), (dir + "\\" + entry.target).c_str())
+            << entry.link;
+
+    EXPECT_EQ(UninstallEntry("DisplayVersion"), "1.8.2");
+    EXPECT_EQ(UninstallEntry("DisplayName"), "Verdigrove 1.8.2");
+    EXPECT_EQ(UninstallEntry("InstallLocation"), dir);
+}
+
+TEST_F(Installer, InstalledProgramsAcceptTheRecord) {
+    const std::string dir = "C:\\Garden Apps\\Verdigrove Plants";
+    ASSERT_EQ(RunSetup("/D=" + dir), 0);
+    ExpectRecord(dir, DataDir());
+
+    // The control panel ends at once with code 1 when it cannot use the
+    // record; started as at logon it either stays (hidden) or ends with 0.
+    PROCESS_INFORMATION panel;
+    ASSERT_TRUE(StartProgram("\"" + dir + "\\Verdigrove.exe\"", SW_SHOWMINNOACTIVE, &panel));
+    DWORD code = 0;
+    if (WaitForProcessExit(panel.hProcess, 5000, &code)) {
+        EXPECT_EQ(code, 0u) << "the control panel refused";
+    }
+    CloseHandle(panel.hThread);
+    CloseHandle(panel.hProcess);
+
+    // A plant server from the install folder registers with the hook
+    // library beside it and shows its plant.
+    RunningPlant plant;
+    ASSERT_TRUE(plant.Start(dir, "C:\\vgtest\\accept"));
+    EXPECT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs)) << "no plant server window";
+    EXPECT_TRUE(FindWindowWithin("WallglintSurface", nullptr, kWindowMs)) << "no desktop surface";
+    EXPECT_FALSE(WaitForProcessExit(plant.process.hProcess, 0)) << "the plant server ended";
+    // The uninstaller of TearDown stops both.
+}
+
+// Setup over a running installation: the plant is closed in order (so it
+// is saved) before its programs are replaced, and the record stays right.
+TEST_F(Installer, SetupAgainClosesRunningPlantsFirst) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    RunningPlant plant;
+    ASSERT_TRUE(plant.Start(dir, "C:\\vgtest\\upgrade"));
+    ASSERT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs));
+
+    ASSERT_EQ(RunSetup(""), 0);
+    DWORD code = 99;
+    EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, 0, &code)) << "the plant still runs";
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Exists(dir + "\\VGServer.exe"));
+    ExpectRecord(dir, DataDir());
+}
+
+// A program folder that also holds files of the user's: the uninstaller
+// takes only what Setup put there and leaves the folder with the rest.
+TEST_F(Installer, UninstallLeavesFilesItDidNotInstall) {
+    const std::string dir = "C:\\Garden Apps\\Verdigrove Plants";
+    ASSERT_EQ(RunSetup("/D=" + dir), 0);
+    const std::string mine[] = {dir + "\\notes.txt", dir + "\\docs\\my-species.json",
+                                dir + "\\images\\my-plant.png"};
+    for (const std::string& file : mine) ASSERT_TRUE(WriteWholeFile(file, "mine")) << file;
+
+    ASSERT_EQ(RunUninstaller(dir, "/REMOVEPLANTS"), 0);
+    for (const std::string& file : mine) EXPECT_TRUE(Exists(file)) << file;
+    for (const char* file : {"VGServer.exe", "Verdigrove.exe", "Wallglint.dll", "WallglintSurface.exe",
+                             "Verdigrove.htm", "docs\\species-format.md"})
+        EXPECT_FALSE(Exists(dir + "\\" + file)) << file;
+    EXPECT_TRUE(FileNames(dir + "\\docs\\species\\*").empty());
+}
+
+struct UninstallCase {
+    const char* name;
+    const char* arguments;
+    bool plantsKept;
+};
+
+class Uninstaller : public Installer, public ::testing::WithParamInterface<UninstallCase> {};
+
+TEST_P(Uninstaller, StopsPlantsRemovesProgramsRecordAndShortcuts) {
+    const UninstallCase& c = GetParam();
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+
+    // A plant of the user's, the control panel's start-up shortcut, and a
+    // plant on the desktop.
+    const std::string userDir = DataDir() + "\\tester";
+    ASSERT_TRUE(FreshDirectory(userDir));
+    const std::string userPlant = userDir + "\\MINE.PLT";
+    ASSERT_TRUE(CopyFileA((DataDir() + "\\" + *SpeciesPlants().begin()).c_str(), userPlant.c_str(), FALSE));
+    const std::string startup = ShellFolder(CSIDL_STARTUP);
+    ASSERT_FALSE(startup.empty());
+    CreateDirectoryA(startup.c_str(), nullptr);
+    const std::string startupLink = startup + "\\Verdigrove.lnk";
+    ASSERT_TRUE(CopyFileA((ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Verdigrove\\Verdigrove.lnk").c_str(),
+                          startupLink.c_str(), FALSE));
+    RunningPlant plant;
+    ASSERT_TRUE(plant.Start(dir, "C:\\vgtest\\uninstall"));
+    ASSERT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs));
+    // The control panel as at logon: hidden, with the plants of its list.
+    PROCESS_INFORMATION panel;
+    ASSERT_TRUE(StartProgram("\"" + dir + "\\Verdigrove.exe\"", SW_SHOWMINNOACTIVE, &panel));
+    WaitFor([] { return FindControlPanel() != nullptr; }, 5000);
+
+    ASSERT_EQ(RunUninstaller(dir, c.arguments), 0);
+
+    DWORD panelCode = 99;
+    EXPECT_TRUE(WaitForProcessExit(panel.hProcess, kWindowMs, &panelCode)) << "the control panel still runs";
+    EXPECT_EQ(panelCode, 0u);
+    CloseHandle(panel.hThread);
+    CloseHandle(panel.hProcess);
+    EXPECT_FALSE(ProcessImageRuns("VGServer.exe")) << "a plant of the control panel still runs";
+
+    DWORD code = 99;
+    EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, kWindowMs, &code)) << "the plant still runs";
+    EXPECT_EQ(code, 0u) << "the plant server did not end in order";
+    EXPECT_FALSE(ProcessImageRuns("WallglintSurface.exe"));
+    EXPECT_FALSE(Exists(dir)) << "program folder left";
+    std::string record;
+    DWORD type = 0;
+    EXPECT_FALSE(ReadInstallRecord(&record, &type)) << "install record left";
+    EXPECT_EQ(UninstallEntry("DisplayName"), "");
+    EXPECT_FALSE(Exists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Verdigrove"));
+    EXPECT_FALSE(Exists(startupLink));
+    EXPECT_EQ(Exists(userPlant), c.plantsKept);
+    EXPECT_EQ(Exists(DataDir()), c.plantsKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Uninstaller,
+                         ::testing::Values(UninstallCase{"KeepsPlants", "", true},
+                                           UninstallCase{"RemovePlantsFlag", "/REMOVEPLANTS", false}),
+                         [](const ::testing::TestParamInfo<UninstallCase>& info) { return info.param.name; });
+
+}  // namespace
