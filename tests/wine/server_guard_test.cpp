@@ -76,7 +76,7 @@ constexpr uint32_t kTicksOff = 40000000;
 Plant PlantToCatchUp() {
     PlantRecipe recipe;
     recipe.tickSeconds = 1;
-    recipe.flags = CleanShutdown | GrowWhileOff;
+    recipe.flags = CleanShutdown | GrowWhileOff | WelcomeShown;
     recipe.clock = int32_t(time(nullptr)) - int32_t(kTicksOff);
     return MakePlant(recipe);
 }
