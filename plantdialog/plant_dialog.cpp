@@ -61,17 +61,6 @@ HWND Tabs(HWND frame) { return GetDlgItem(frame, IDC_PAGE_TABS); }
 
 int ValidPage(int index) { return index >= 0 && index < kPageCount ? index : kPageCare; }
 
-RECT SharedEditRect() {
-    RECT r = {};
-    if (WallglintShared* shared = Shared()) {
-        r.left = shared->editRect[0];
-        r.top = shared->editRect[1];
-        r.right = shared->editRect[2];
-        r.bottom = shared->editRect[3];
-    }
-    return r;
-}
-
 // The hook message with a code, sent to the main window.
 void SendHookToServer(HWND owner, WPARAM code) {
     const UINT hook = HookMessage();

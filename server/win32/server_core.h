@@ -67,6 +67,7 @@ RECT PlantRectFromPlacement(const uint8_t* header, double width, double height);
 void StorePlacement(uint8_t* header, const RECT& r, double width, double height);
 // The hook library's copy of the edited plant: editRect, and editAspect
 // (height / width).
+RECT SharedEditRect();
 void SetSharedEditRect(const RECT& r);
 void SetSharedEditAspect(const RECT& r);
 

@@ -28,17 +28,6 @@ RECT CurrentPlantRect() {
     return server.plantRect;
 }
 
-RECT SharedEditRect() {
-    RECT r = {};
-    if (WallglintShared* shared = Shared()) {
-        r.left = shared->editRect[0];
-        r.top = shared->editRect[1];
-        r.right = shared->editRect[2];
-        r.bottom = shared->editRect[3];
-    }
-    return r;
-}
-
 double HeaderValue(Field<double> field) {
     return Get(HeaderBytes(server.plant), field);
 }
@@ -311,6 +300,17 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
 }
 
 }  // namespace
+
+RECT SharedEditRect() {
+    RECT r = {};
+    if (WallglintShared* shared = Wallglint_SharedMem) {
+        r.left = shared->editRect[0];
+        r.top = shared->editRect[1];
+        r.right = shared->editRect[2];
+        r.bottom = shared->editRect[3];
+    }
+    return r;
+}
 
 UINT HookMessage() {
     if (!server.hookMessage) server.hookMessage = RegisterWindowMessageA(kWallglintHookMessageName);
