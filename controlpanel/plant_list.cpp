@@ -10,7 +10,7 @@
 #include <string>
 
 #include "controlpanel/panel.h"
-#include "resources/plant_list_ids.h"
+#include "resources/verdigrove_ids.h"
 #include "server/plant_file.h"
 #include "simulation/plant_layout.h"
 

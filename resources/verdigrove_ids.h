@@ -13,6 +13,9 @@
 #define IDR_ACCELERATORS 115
 #define IDS_CONFIRM_DELETE 107
 #define IDS_RESTART_NEEDED 108
+#define IDS_PLANTS_NOT_REMEMBERED 130
+#define IDS_PLANTS_CANNOT_RUN 131
+#define IDS_PLANT_FILE_REFUSED 132
 
 // Commands of the main dialog besides IDOK (1) and IDCANCEL (2).
 #define IDC_ADD 3

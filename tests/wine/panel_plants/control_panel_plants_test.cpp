@@ -22,7 +22,7 @@
 #include "common/wallglint_win32.h"
 #include "controlpanel/panel.h"
 #include "controlpanel/plant_list.h"
-#include "resources/plant_list_ids.h"
+#include "resources/verdigrove_ids.h"
 #include "simulation/plant_layout.h"
 #include "tests/wine/server_support.h"
 #include "tests/wine/support/wine_support.h"
