@@ -1,6 +1,7 @@
 // vgplant grow and info, run as the real program on a plant file written
 // from the test seedling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "server/plant_file.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "sim_vgplant_" + name; }
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "sim_vgplant_" + std::to_string(getpid()) + "_" + name; }
 
 // The plant as the saver writes it: header block, then elementCount records.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

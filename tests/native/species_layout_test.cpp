@@ -4,6 +4,7 @@
 // their rectangles overlapping; and each cared-for species is healthy at
 // six weeks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <dirent.h>
 
@@ -51,7 +52,7 @@ struct Rect {
 // "W x H pixels at (L, T), ..." as vgplant render prints it.
 bool RenderedRect(const std::string& path, const std::string& screen, Rect& r) {
     std::string output;
-    std::string png = ::testing::TempDir() + "species_layout.png";
+    std::string png = ::testing::TempDir() + "species_layout_" + std::to_string(getpid()) + ".png";
     if (Run("render '" + path + "' --screen " + screen + " --png '" + png + "'", &output) != 0) return false;
     std::smatch m;
     if (!std::regex_search(output, m, std::regex(R"((\d+) x (\d+) pixels at \((-?\d+), (-?\d+)\))"))) return false;

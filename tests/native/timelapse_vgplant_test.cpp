@@ -4,6 +4,7 @@
 // species, with care and with neglect, drawn into the test artifacts
 // (build/test-artifacts/timelapse) for people to look at.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ namespace {
 const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 const std::string kStarter = std::string(VG_BINARY_DIR) + "/species/STARTER1.PLT";
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "timelapse_" + name; }
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "timelapse_" + std::to_string(getpid()) + "_" + name; }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // in place of a plant file, and the example species compiles to a plant
 // that draws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,7 @@ int RunVgplant(const std::string& args, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "species_messages_" + name; }
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "species_messages_" + std::to_string(getpid()) + "_" + name; }
 
 TEST(VgplantSpeciesMessages, CompileWarnsOnlyWhenNothingIsDrawn) {
     struct Case {
