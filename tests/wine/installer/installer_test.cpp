@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -302,6 +303,68 @@ TEST_F(Installer, InstalledProgramsAcceptTheRecord) {
     EXPECT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs)) << "no plant server window";
     EXPECT_TRUE(FindWindowWithin("WallglintSurface", nullptr, kWindowMs)) << "no desktop surface";
     EXPECT_FALSE(WaitForProcessExit(plant.process.hProcess, 0)) << "the plant server ended";
+    // The uninstaller of TearDown stops both.
+}
+
+// The server that answers code 14 for a plant path, through the hook
+// library's shared section; null when none does.
+HWND ServerOfPlant(const std::string& path) {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "MuralsheenDllSharedMEM");
+    if (!mapping) return nullptr;
+    auto* bytes = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4464));
+    HWND found = nullptr;
+    if (bytes) {
+        const UINT hookMessage = RegisterWindowMessageA("WallglintHookMessage");
+        char* queryPath = reinterpret_cast<char*>(bytes + 40);
+        std::memset(queryPath, 0, 256);
+        std::strncpy(queryPath, path.c_str(), 255);
+        int32_t count = 0;
+        std::memcpy(&count, bytes + 4392, sizeof count);
+        for (int32_t i = 0; i < count && i < 17 && !found; i++) {
+            uint32_t handle = 0;
+            std::memcpy(&handle, bytes + 4396 + 4 * i, sizeof handle);
+            HWND server = HWND(uintptr_t(handle));
+            DWORD_PTR answer = 1;
+            if (SendMessageTimeoutA(server, hookMessage, 14, 0, SMTO_ABORTIFHUNG, 5000, &answer) && answer == 0)
+                found = server;
+        }
+        UnmapViewOfFile(bytes);
+    }
+    CloseHandle(mapping);
+    return found;
+}
+
+// A fresh installation at the next logon: the control panel, started as
+// the Startup shortcut starts it, gives the user the shared plants and
+// puts the starter plant of its default start list on the desktop.
+TEST_F(Installer, AtLogonTheStarterPlantComesToTheDesktop) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    char user[256] = {};
+    DWORD size = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &size));
+    const std::string starter = DataDir() + "\\" + user + "\\STARTER1.PLT";
+
+    PROCESS_INFORMATION panel;
+    ASSERT_TRUE(StartProgram("\"" + dir + "\\Verdigrove.exe\"", SW_SHOWMINNOACTIVE, &panel));
+    HWND server = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (server = ServerOfPlant(starter)) != nullptr; }, kWindowMs))
+        << "no server runs " << starter;
+    EXPECT_TRUE(Exists(starter)) << "the user's folder was not given the shared plants";
+    // Drawn once its first cycle has saved it.
+    const std::string picture = starter.substr(0, starter.size() - 3) + "PIM";
+    if (server) {
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        GetFileAttributesExA(starter.c_str(), GetFileExInfoStandard, &before);
+        WaitFor([&] {
+            WIN32_FILE_ATTRIBUTE_DATA now = {};
+            return GetFileAttributesExA(starter.c_str(), GetFileExInfoStandard, &now) &&
+                   CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) > 0;
+        }, kWindowMs);
+        TakeScreenshot("installed_starter_at_logon");
+    }
+    CloseHandle(panel.hThread);
+    CloseHandle(panel.hProcess);
     // The uninstaller of TearDown stops both.
 }
 
