@@ -6,9 +6,9 @@ import os
 import tempfile
 import unittest
 
-spec = importlib.util.spec_from_file_location("check_doc", os.environ["VG_CHECK_DOC"])
-check_doc = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_doc)
+found = importlib.util.spec_from_file_location("check_doc", os.environ["VG_CHECK_DOC"])
+check_doc = importlib.util.module_from_spec(found)
+found.loader.exec_module(check_doc)
 
 SOUND_BODY = """
 <h2 id="PlantCare">Care</h2><h2 id="PlantOptions">Options</h2>
