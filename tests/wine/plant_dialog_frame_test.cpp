@@ -1185,16 +1185,19 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
 
     // Both may be open at once; closing the box changes nothing.
     ASSERT_NE(Open(), nullptr);
+    // The box in front, with nothing over its OK button where the click goes.
+    HWND ok = GetDlgItem(welcome, IDOK);
     ASSERT_TRUE(WaitUntil(
         [&] {
             SetForegroundWindow(welcome);
-            return GetForegroundWindow() == welcome;
+            BringWindowToTop(welcome);
+            return GetForegroundWindow() == welcome && WindowFromPoint(CentreOnScreen(ok)) == ok;
         },
-        3000));
+        5000));
     // Esc in the box is not the plant dialog's; the click after it shows
     // that it has been handled.
     PressKey(VK_ESCAPE);
-    Click(GetDlgItem(welcome, IDOK));
+    Click(ok);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(welcome); }, 5000));
     EXPECT_TRUE(IsWindow(dialog)) << "the plant dialog stays open";
     server.Hook(bench, HookCloseDialog);
