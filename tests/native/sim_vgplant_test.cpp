@@ -13,11 +13,11 @@
 
 #include "simulation/advance.h"
 #include "tests/native/sim_species.h"
+#include "tests/native/vgplant_runner.h"
 
 namespace vg {
 namespace {
 
-const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "sim_vgplant_" + std::to_string(getpid()) + "_" + name; }
 
@@ -30,19 +30,6 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs vgplant with TZ=UTC0; returns the exit status and captures stdout.
-int RunVgplant(const std::string& args, std::string* output = nullptr) {
-    std::string command = "TZ=UTC0 '" + kVgplant + "' " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[512];
-    std::string text;
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The seedling grown for a while, so the grow below starts mid-life.

@@ -15,22 +15,12 @@
 
 #include "server/plant_file.h"
 #include "simulation/advance.h"
+#include "tests/native/vgplant_runner.h"
 
 namespace vg {
 namespace {
 
-const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 const std::string kSpecies = std::string(VG_BINARY_DIR) + "/species";
-
-int Run(const std::string& args, std::string* output) {
-    FILE* pipe = popen(("TZ=UTC0 '" + kVgplant + "' " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[512];
-    output->clear();
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output->append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> PlantFiles(const std::string& dir) {
     std::vector<std::string> names;
@@ -53,7 +43,7 @@ struct Rect {
 bool RenderedRect(const std::string& path, const std::string& screen, Rect& r) {
     std::string output;
     std::string png = ::testing::TempDir() + "species_layout_" + std::to_string(getpid()) + ".png";
-    if (Run("render '" + path + "' --screen " + screen + " --png '" + png + "'", &output) != 0) return false;
+    if (RunVgplantWithErrors("render '" + path + "' --screen " + screen + " --png '" + png + "'", &output) != 0) return false;
     std::smatch m;
     if (!std::regex_search(output, m, std::regex(R"((\d+) x (\d+) pixels at \((-?\d+), (-?\d+)\))"))) return false;
     r.left = std::stol(m[3]), r.top = std::stol(m[4]);

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/native/vgplant_runner.h"
+
 namespace vg {
 namespace {
 
-const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
 const std::string kStarter = std::string(VG_BINARY_DIR) + "/species/STARTER1.PLT";
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "timelapse_" + std::to_string(getpid()) + "_" + name; }
@@ -28,18 +29,6 @@ std::string TempPath(const std::string& name) { return ::testing::TempDir() + "t
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-int RunVgplant(const std::string& args, std::string* output = nullptr) {
-    std::string command = "TZ=UTC0 '" + kVgplant + "' " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[512];
-    std::string text;
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct FrameLine {

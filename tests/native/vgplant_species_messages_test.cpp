@@ -9,20 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/native/vgplant_runner.h"
+
 namespace vg {
 namespace {
 
-const std::string kVgplant = std::string(VG_BINARY_DIR) + "/bin/vgplant";
-
-int RunVgplant(const std::string& args, std::string* output) {
-    FILE* pipe = popen(("TZ=UTC0 '" + kVgplant + "' " + args + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[512];
-    output->clear();
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output->append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Temp(const std::string& name) { return ::testing::TempDir() + "species_messages_" + std::to_string(getpid()) + "_" + name; }
 
@@ -49,18 +40,18 @@ TEST(VgplantSpeciesMessages, CompileWarnsOnlyWhenNothingIsDrawn) {
         }
         std::string plant = Temp(std::string(c.name) + ".PLT"), output;
         std::remove(plant.c_str());
-        EXPECT_EQ(RunVgplant("compile '" + source + "' -o '" + plant + "'", &output), 0) << output;
+        EXPECT_EQ(RunVgplantWithErrors("compile '" + source + "' -o '" + plant + "'", &output), 0) << output;
         EXPECT_EQ(output.find("nothing to draw") != std::string::npos, c.warns) << output;
-        EXPECT_EQ(RunVgplant("check '" + plant + "'", &output), 0) << output;
+        EXPECT_EQ(RunVgplantWithErrors("check '" + plant + "'", &output), 0) << output;
     }
 }
 
 TEST(VgplantSpeciesMessages, ExampleSpeciesDrawsAVisiblePlant) {
     std::string plant = Temp("example.PLT"), output;
-    ASSERT_EQ(RunVgplant("compile '" + std::string(VG_SOURCE_DIR) + "/species/examples/minimal.json' -o '" + plant + "'",
+    ASSERT_EQ(RunVgplantWithErrors("compile '" + std::string(VG_SOURCE_DIR) + "/species/examples/minimal.json' -o '" + plant + "'",
                   &output),
               0);
-    ASSERT_EQ(RunVgplant("render '" + plant + "' --screen 1024x768 --png '" + Temp("example.png") + "'", &output), 0);
+    ASSERT_EQ(RunVgplantWithErrors("render '" + plant + "' --screen 1024x768 --png '" + Temp("example.png") + "'", &output), 0);
     int width = 0, height = 0, calls = 0;
     ASSERT_EQ(std::sscanf(output.c_str(), "%d x %d pixels at (%*d, %*d), sizeScale %*g, %d drawing calls", &width,
                           &height, &calls),
@@ -79,7 +70,7 @@ TEST(VgplantSpeciesMessages, CheckNamesASpeciesSource) {
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         std::string output;
-        EXPECT_EQ(RunVgplant("check '" + source + "'", &output), 1);
+        EXPECT_EQ(RunVgplantWithErrors("check '" + source + "'", &output), 1);
         EXPECT_NE(output.find("a species source, not a plant file"), std::string::npos) << output;
         EXPECT_EQ(output.find("blockSize"), std::string::npos) << output;
     }
