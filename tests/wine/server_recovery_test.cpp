@@ -210,7 +210,10 @@ TEST_F(ServerRecovery, SurfaceKilledTwentyTimesHasEveryPlantDrawnAgainEachTime) 
         ASSERT_TRUE(back) << "a new surface";
         DWORD toSurface = GetTickCount() - start;
         if (toSurface > slowestSurface) slowestSurface = toSurface;
-        EXPECT_TRUE(AllDrawn(15000)) << "every plant drawn again";
+        bool drawn = AllDrawn(15000);
+        if (!drawn) TakeScreenshot("server_recovery_not_drawn_again");
+        EXPECT_TRUE(drawn) << "every plant drawn again: " << PlantPixels(plants[0].area) << " and "
+                           << PlantPixels(plants[1].area) << " plant pixels";
         DWORD spent = GetTickCount() - start;
         if (spent > slowest) slowest = spent;
         for (const Plant& p : plants) {
