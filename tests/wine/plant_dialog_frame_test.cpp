@@ -18,6 +18,7 @@
 
 #include "common/config_store.h"
 #include "plantdialog/dialog_state.h"
+#include "tests/wine/control_panel_support.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "tests/wine/server_support.h"
@@ -310,7 +311,7 @@ protected:
         recipe.flags |= WelcomeShown;
         care = values;
         Run(MakeCarePlant(recipe, values));
-        PumpFor(300);
+        ASSERT_TRUE(WaitFirstFrame());
         rect = PlantRect();
     }
 
@@ -955,6 +956,60 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"FragmentBrowserOnInfo", "opera.exe", kPageInfo, "#PlantInfo\""},
                       HelpCase{"OtherBrowserOnCare", "browse.exe", kPageCare, "\""}),
     [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+// --- the "Verdigrove" button --------------------------------------------------------------
+
+BOOL CALLBACK FindPanelWindow(HWND w, LPARAM lp) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() || !IsWindowVisible(w) || !GetDlgItem(w, 1024)) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = w;
+    return FALSE;
+}
+
+// A visible control panel main dialog (it holds the plant list 1024) of
+// another process.
+HWND FindPanelDialog() {
+    HWND found = nullptr;
+    EnumWindows(FindPanelWindow, LPARAM(&found));
+    return found;
+}
+
+TEST_F(PlantDialog, VerdigroveButtonKeepsTheChangesAndStartsTheControlPanel) {
+    Start();
+    // The control panel gets a data folder of its own; the server read the
+    // install record already.
+    InstallRecordOverride record;
+    ASSERT_TRUE(record.Write(installDir, FreshFolder("panel from the dialog")));
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    SelectTab(kPageOptions);
+    HWND edit = Control(IDC_BRIGHTNESS_EDIT);
+    Click(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    TypeText("95");
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit) == "95"; }, 3000)) << TextOf(edit);
+    Click(Control(IDC_CONTROL_PANEL_BUTTON));
+    ASSERT_TRUE(WaitClosed());
+
+    HWND panel = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (panel = FindPanelDialog()) != nullptr; }, 20000))
+        << "no control panel shown";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(panel, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    char image[MAX_PATH] = {};
+    DWORD size = sizeof image;
+    ASSERT_TRUE(QueryFullProcessImageNameA(process, 0, image, &size));
+    EXPECT_EQ(std::string(installDir) + "\\Verdigrove.exe", image);
+    PostMessageA(panel, WM_COMMAND, 7, 0);  // Quit
+    EXPECT_EQ(WaitForSingleObject(process, 15000), DWORD(WAIT_OBJECT_0)) << "the control panel quits";
+    CloseHandle(process);
+
+    EXPECT_NEAR(HeaderDoubleOf(StoredAfterClose(), PlantHeader::brightness), -0.05, 1e-9)
+        << "the changes are kept";
+}
 
 // --- the last tab, and a second double-click ----------------------------------------------
 

@@ -185,7 +185,7 @@ class ServerBadApplyRect : public ServerGuard, public ::testing::WithParamInterf
 TEST_P(ServerBadApplyRect, ChangesNothingStored) {
     // Limits in pixels on 1024 x 768: width 51 to 512, height 76 to 576.
     Run(MakeDrawnPlant(PlantRecipe{}));
-    PumpFor(1500);  // the start-up's second cycle
+    ASSERT_TRUE(WaitFirstFrame());
     RECT rect = PlantRect();
     Plant before = Stored();
     SetEditRect(bench.shared, GetParam().rect);
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServerGuard, ApplyRectPartlyOffTheScreenWithinTheLimitsIsTaken) {
     Run(MakeDrawnPlant(PlantRecipe{}));
-    PumpFor(1500);
+    ASSERT_TRUE(WaitFirstFrame());
     RECT rect = PlantRect();
     RECT moved = rect;
     OffsetRect(&moved, -rect.left - (rect.right - rect.left) / 2, 0);  // half off the left edge

@@ -365,6 +365,10 @@ bool ServerFixture::WaitSaved(DWORD ms) {
     return saved;
 }
 
+bool ServerFixture::WaitFirstFrame(DWORD ms) {
+    return WaitUntil([&] { return bench.log->updateCalls >= 2; }, ms);
+}
+
 vg::Plant ServerFixture::Stored() {
     vg::Plant plant;
     WaitUntil([&] { return ReadPlant(path, plant); }, 5000);

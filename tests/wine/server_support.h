@@ -108,6 +108,9 @@ protected:
     void Run(const vg::Plant& plant, const std::string& fileName = "TEST.PLT");
     // Waits for the next save after the mark, then marks again.
     bool WaitSaved(DWORD ms = 10000);
+    // Waits until the start-up's second cycle has drawn the first frame
+    // (the update after the one at registration): plantRect is settled.
+    bool WaitFirstFrame(DWORD ms = 10000);
     // The plant as stored now (retried while a save is under way).
     vg::Plant Stored();
     // plantRect, as the server reports it with code 9.
