@@ -35,7 +35,6 @@ struct Surface {
     bool everListed = false;
     DWORD startTick = 0;
     RECT shownFrame = {};         // edit frame as last painted, empty when none
-    int settleRepaints = 0;       // whole repaints still due after the window appeared
     SurfaceDrag drag;
 };
 

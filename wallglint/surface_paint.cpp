@@ -91,7 +91,11 @@ void DrawEditFrame(HDC dc) {
 // The servers draw straight to the screen; our background must be there
 // before they do. Wine keeps it in a backing surface that it puts on the
 // display when the thread waits, and the display may still have it queued:
-// a zero wait flushes, reading a screen pixel waits for the display.
+// a zero wait flushes, reading a screen pixel waits for the display. The
+// display's exposures (a window just mapped, one above it gone) reach us by
+// then, and Wine answers them by copying the backing surface, plants not
+// included: a second zero wait handles them now, before the servers draw,
+// not while we wait for one of them.
 void SettleBackground() {
     GdiFlush();
     if (surface.layered)
@@ -100,6 +104,7 @@ void SettleBackground() {
     HDC screen = GetDC(nullptr);
     GetPixel(screen, 0, 0);
     ReleaseDC(nullptr, screen);
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
 }
 
 }  // namespace

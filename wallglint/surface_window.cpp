@@ -11,11 +11,6 @@ namespace {
 
 constexpr UINT_PTR kHousekeepingTimer = 1;
 constexpr UINT kHousekeepingMs = 1000;
-// A new window is painted whole again a little later: under Wine the first
-// exposure of a just-mapped window can copy our background over a plant
-// that a server drew meanwhile, and nothing else would redraw it.
-constexpr UINT_PTR kSettleTimer = 2;
-constexpr UINT kSettleDelaysMs[] = {500, 2000};
 // A surface nobody registered with ends after this long.
 constexpr DWORD kFirstServerGraceMs = 10000;
 constexpr UINT kCloseDialogTimeoutMs = 2000;
@@ -161,16 +156,6 @@ LRESULT OnHookMessage(WPARAM code, LPARAM) {
     return 0;
 }
 
-void OnSettleTimer(HWND window) {
-    KillTimer(window, kSettleTimer);
-    if (window != surface.window || surface.settleRepaints <= 0)
-        return;
-    InvalidateRect(window, nullptr, FALSE);
-    const int count = int(sizeof kSettleDelaysMs / sizeof kSettleDelaysMs[0]);
-    if (--surface.settleRepaints > 0)
-        SetTimer(window, kSettleTimer, kSettleDelaysMs[count - surface.settleRepaints], nullptr);
-}
-
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -199,8 +184,6 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
             RepublishIfChanged();
             RefreshEditFrame();
         }
-        if (wParam == kSettleTimer)
-            OnSettleTimer(window);
         return 0;
     case WM_PAINT:
         PaintSurface(window);
@@ -266,8 +249,6 @@ bool CreateSurfaceWindow() {
         return false;
     surface.window = window;
     SetTimer(window, kHousekeepingTimer, kHousekeepingMs, nullptr);
-    surface.settleRepaints = int(sizeof kSettleDelaysMs / sizeof kSettleDelaysMs[0]);
-    SetTimer(window, kSettleTimer, kSettleDelaysMs[0], nullptr);
     Publish(window);
     return true;
 }

@@ -395,6 +395,16 @@ protected:
         return control ? GetParent(control) : nullptr;
     }
 
+    // Types the text into the brightness edit of the Options page.
+    bool TypeBrightness(const std::string& typed) {
+        SelectTab(kPageOptions);
+        HWND edit = Control(IDC_BRIGHTNESS_EDIT);
+        Click(edit);
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        TypeText(typed.c_str());
+        return WaitUntil([&] { return TextOf(edit) == typed; }, 3000);
+    }
+
     // The plant as stored after the server has ended (its last save).
     Plant StoredAfterClose() {
         EXPECT_EQ(Close(), 0u);
@@ -534,9 +544,13 @@ TEST_F(PlantDialog, FrameMatchesItsTable) {
     GetWindowRect(dialog, &caption);
     caption.bottom = caption.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFIXEDFRAME) + 2;
     caption.right = caption.left + 30;
-    PumpFor(200);
-    std::vector<COLORREF> top = ScreenPixels(caption);
-    EXPECT_NE(std::find(top.begin(), top.end(), RGB(0, 160, 0)), top.end()) << "no icon in the caption";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::vector<COLORREF> top = ScreenPixels(caption);
+            return std::find(top.begin(), top.end(), RGB(0, 160, 0)) != top.end();
+        },
+        5000))
+        << "no icon in the caption";
 
     // Three tabs with their texts and images 0, 1, 2.
     HWND tabs = GetDlgItem(dialog, IDC_PAGE_TABS);
@@ -983,12 +997,7 @@ TEST_F(PlantDialog, VerdigroveButtonKeepsTheChangesAndStartsTheControlPanel) {
     ASSERT_TRUE(record.Write(installDir, FreshFolder("panel from the dialog")));
     ASSERT_NE(Open(), nullptr);
     ASSERT_TRUE(BringToFront());
-    SelectTab(kPageOptions);
-    HWND edit = Control(IDC_BRIGHTNESS_EDIT);
-    Click(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    TypeText("95");
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit) == "95"; }, 3000)) << TextOf(edit);
+    ASSERT_TRUE(TypeBrightness("95")) << TextOf(Control(IDC_BRIGHTNESS_EDIT));
     Click(Control(IDC_CONTROL_PANEL_BUTTON));
     ASSERT_TRUE(WaitClosed());
 
@@ -1181,12 +1190,7 @@ TEST_P(PlantDialogBrightness, TypedBrightnessIsStoredOnOk) {
     Start();
     ASSERT_NE(Open(), nullptr);
     ASSERT_TRUE(BringToFront());
-    SelectTab(kPageOptions);
-    HWND edit = Control(IDC_BRIGHTNESS_EDIT);
-    Click(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    TypeText(c.typed);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit) == c.typed; }, 3000)) << TextOf(edit);
+    ASSERT_TRUE(TypeBrightness(c.typed)) << TextOf(Control(IDC_BRIGHTNESS_EDIT));
     const long updates = bench.log->updateCalls;
     Click(Control(IDOK));
     ASSERT_TRUE(WaitClosed());

@@ -2,6 +2,11 @@
 // during its shutdown, a second server for its plant file, rectangles of
 // code 8 that no screen can show, a pause whose asker has gone, and other
 // programs' queries while a long catch-up runs.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -73,6 +78,26 @@ bool Answered(const ServerProcess& server, const HookBench& bench, WPARAM code, 
 // A plant off for some weeks with one-second ticks: its first cycle
 // catches up forty million ticks, seconds of work, then saves.
 constexpr uint32_t kTicksOff = 40000000;
+// User and kernel time of the process's busiest thread, in milliseconds.
+double BusiestThreadMilliseconds(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    auto ms = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4; };
+    double most = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread) continue;
+        FILETIME created, ended, kernel, user;
+        if (GetThreadTimes(thread, &created, &ended, &kernel, &user)) most = std::max(most, ms(kernel) + ms(user));
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return most;
+}
+
 Plant PlantToCatchUp() {
     PlantRecipe recipe;
     recipe.tickSeconds = 1;
@@ -89,11 +114,17 @@ TEST_F(ServerGuard, LogoffQueryDuringAShutdownThatWaitsForTheWorkerIsHarmless) {
     MarkWriteTime(path);
     ASSERT_TRUE(server.Start(path));
     ASSERT_TRUE(server.WaitRegistered(bench));
-    // Code 11 reads the plant: its limit while the server runs (the start-up
-    // is over: the catch-up has begun), 0 from the start of the shutdown.
+    // Code 11 reads the plant: its limit while the server runs, 0 from the
+    // start of the shutdown.
     LRESULT answer = 0;
     ASSERT_TRUE(WaitUntil([&] { return Answered(server, bench, HookQueryLimit, 2, &answer); }, 30000));
     EXPECT_EQ(answer, 512);
+    // Ticks the worker has not taken yet are dropped at a shutdown: close
+    // once the catch-up is under way, seen in the CPU time its worker uses.
+    const double started = BusiestThreadMilliseconds(server.Id());
+    ASSERT_TRUE(WaitUntil([&] { return BusiestThreadMilliseconds(server.Id()) > started + 200; }, 30000))
+        << "the catch-up did not begin";
+    ASSERT_FALSE(SavedSinceMark(path)) << "the catch-up ended too soon to close during it";
     server.Post(WM_CLOSE);
     bool answered = false;
     ASSERT_TRUE(WaitUntil(

@@ -49,7 +49,7 @@ protected:
     // A drawn plant, settled: the first frames are in.
     void RunDrawn(PlantRecipe recipe = PlantRecipe{}) {
         Run(MakeDrawnPlant(recipe));
-        PumpFor(1500);
+        ASSERT_TRUE(WaitFirstFrame());
         rect = PlantRect();
     }
     void Draw(const std::vector<RECT>& clip) {
@@ -241,9 +241,14 @@ TEST_F(ServerHooks, ApplyRectOfAnotherHeightScalesThePlantAndRedrawsIt) {
     SetEditRect(bench.shared, bigger);
     EXPECT_EQ(server.Hook(bench, HookApplyRect), 0);
     EXPECT_TRUE(WaitSaved(3000)) << "a worker cycle follows";
-    PumpFor(1000);
     EXPECT_NEAR(HeaderDouble(Stored(), PlantHeader::sizeScale), scale * ratio, 1e-9);
-    RECT drawn = PlantRect();
+    RECT drawn = {};
+    WaitUntil(
+        [&] {
+            drawn = PlantRect();
+            return std::abs((drawn.bottom - drawn.top) - h * ratio) <= 3;
+        },
+        5000);
     EXPECT_NEAR(drawn.bottom - drawn.top, h * ratio, 3) << "the next frame at the new size";
 }
 
@@ -268,9 +273,18 @@ TEST_F(ServerHooks, ResetPlacementOfADoubledPlantHalvesAndCentresIt) {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     RECT centred = {(sw - w) / 2, (sh - h) / 2, (sw + w) / 2, (sh + h) / 2};
     server.Post(WM_USER + 1, 1);
-    PumpFor(1500);
+    auto within2 = [](const RECT& a, const RECT& b) {
+        return std::abs(a.left - b.left) <= 2 && std::abs(a.top - b.top) <= 2 &&
+               std::abs(a.right - b.right) <= 2 && std::abs(a.bottom - b.bottom) <= 2;
+    };
+    RECT now = {};
+    WaitUntil(
+        [&] {
+            now = PlantRect();
+            return EditRect(bench.shared) == centred && within2(now, centred);
+        },
+        5000);
     EXPECT_EQ(EditRect(bench.shared), centred);
-    RECT now = PlantRect();
     EXPECT_NEAR(now.left, centred.left, 2);
     EXPECT_NEAR(now.top, centred.top, 2);
     EXPECT_NEAR(now.right, centred.right, 2);
@@ -284,8 +298,8 @@ TEST_F(ServerHooks, AppearanceChangeShowsTheBannerAndRedraws) {
     MarkWriteTime(path);
     server.Post(WM_USER + 1, 2);
     EXPECT_TRUE(WaitSaved(3000));
-    PumpFor(500);
-    EXPECT_GE(bench.log->updateCalls, updates + 2) << "banner shown, then the new frame";
+    EXPECT_TRUE(WaitUntil([&] { return bench.log->updateCalls >= updates + 2; }, 5000))
+        << "banner shown, then the new frame";
     EXPECT_EQ(PlantRect(), rect);
 }
 
@@ -351,8 +365,8 @@ TEST_F(ServerHooks, ScreenModeChangeWithoutFollowingDrawsNothingUntilItReturns) 
 
     updates = bench.log->updateCalls;
     server.Send(WM_DISPLAYCHANGE, depth, MAKELPARAM(sw, sh));
-    PumpFor(1500);
-    EXPECT_GT(bench.log->updateCalls, updates + 1) << "redrawn once the mode is back";
+    EXPECT_TRUE(WaitUntil([&] { return bench.log->updateCalls > updates + 1; }, 5000))
+        << "redrawn once the mode is back";
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
 }
 
 TEST_F(ServerLifecycle, SixtySecondTicksComeEverySixtyTimerMessages) {
-    Run(PlantRecipe{});  // 60-second ticks; its own timer adds a message a second
-    PumpFor(1500);       // the second save of the start-up's two cycles
+    Run(MakeDrawnPlant(PlantRecipe{}));  // 60-second ticks; its own timer adds a message a second
+    ASSERT_TRUE(WaitFirstFrame());       // the start-up's two cycles are done
     uint32_t ticks = TickCount(Stored());
     MarkWriteTime(path);
     for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
