@@ -78,6 +78,7 @@ bool Answered(const ServerProcess& server, const HookBench& bench, WPARAM code, 
 // A plant off for some weeks with one-second ticks: its first cycle
 // catches up forty million ticks, seconds of work, then saves.
 constexpr uint32_t kTicksOff = 40000000;
+
 // User and kernel time of the process's busiest thread, in milliseconds.
 double BusiestThreadMilliseconds(DWORD processId) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);

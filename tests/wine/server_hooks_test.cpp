@@ -289,7 +289,14 @@ TEST_F(ServerHooks, ResetPlacementOfADoubledPlantHalvesAndCentresIt) {
     EXPECT_NEAR(now.top, centred.top, 2);
     EXPECT_NEAR(now.right, centred.right, 2);
     EXPECT_NEAR(now.bottom, centred.bottom, 2);
-    EXPECT_NEAR(HeaderDouble(Stored(), PlantHeader::sizeScale), 1.0, 0.02);
+    double stored = 0;
+    WaitUntil(
+        [&] {
+            stored = HeaderDouble(Stored(), PlantHeader::sizeScale);
+            return std::abs(stored - 1.0) <= 0.02;
+        },
+        5000);
+    EXPECT_NEAR(stored, 1.0, 0.02) << "saved";
 }
 
 TEST_F(ServerHooks, AppearanceChangeShowsTheBannerAndRedraws) {
