@@ -2,7 +2,8 @@
 // beside the stand-in hook library: the live windows against their control
 // tables, tabs and tooltips, the placement beside plants at the screen's
 // edges, OK, Cancel, Esc and F1 through real input, the commit into the
-// plant file, the last tab, and the welcome box of a new plant.
+// plant file, the "Verdigrove" button, the last tab, and the welcome box of
+// a new plant.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -18,9 +19,9 @@
 
 #include "common/config_store.h"
 #include "plantdialog/dialog_state.h"
-#include "tests/wine/control_panel_support.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
+#include "tests/wine/control_panel_support.h"
 #include "tests/wine/server_support.h"
 #include "tests/wine/support/wine_support.h"
 
