@@ -22,86 +22,14 @@ namespace {
 
 using namespace vg;
 
-// A 16 x 16 icon of one colour with a dark frame, 32 bits per pixel.
-std::vector<uint8_t> FramedIcon(COLORREF colour) {
-    std::vector<uint8_t> ico(6 + 16 + 40 + 16 * 16 * 4 + 16 * 4, 0);
-    uint8_t* p = ico.data();
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(p + at, &v, 2); };
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(p + at, &v, 4); };
-    put16(2, 1);
-    put16(4, 1);
-    p[6] = 16;
-    p[7] = 16;
-    put16(10, 1);
-    put16(12, 32);
-    put32(14, uint32_t(ico.size() - 22));
-    put32(18, 22);
-    put32(22, 40);
-    put32(26, 16);
-    put32(30, 32);
-    put16(34, 1);
-    put16(36, 32);
-    for (int y = 0; y < 16; y++) {
-        for (int x = 0; x < 16; x++) {
-            const bool frame = x == 0 || y == 0 || x == 15 || y == 15;
-            uint8_t* px = p + 62 + (y * 16 + x) * 4;
-            px[0] = frame ? 30 : GetBValue(colour);
-            px[1] = frame ? 30 : GetGValue(colour);
-            px[2] = frame ? 30 : GetRValue(colour);
-            px[3] = 255;
-        }
-    }
-    return ico;
-}
-
 bool WritePlantFile(const std::string& path, const char* plantName, COLORREF colour) {
     Plant plant = MakePlant(PlantRecipe());
-    const std::vector<uint8_t> icon = FramedIcon(colour);
+    const std::vector<uint8_t> icon = SmallIcon(colour, true);
     std::memcpy(plant.header.data(), icon.data(), icon.size());
     char* name = reinterpret_cast<char*>(plant.header.data() + PlantHeader::plantName);
     std::memset(name, 0, PlantHeader::plantNameSize);
     std::snprintf(name, PlantHeader::plantNameSize, "%s", plantName);
     return WritePlant(path, plant);
-}
-
-std::vector<HWND> ListedServers() {
-    std::vector<HWND> windows;
-    WallglintShared* shared = Wallglint_SharedMem;
-    if (!shared) return windows;
-    for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-        HWND w = HWND(uintptr_t(shared->servers[i]));
-        if (IsWindow(w)) windows.push_back(w);
-    }
-    return windows;
-}
-
-// The listed servers that answer code 14 for this path.
-std::vector<HWND> ServersOf(const std::string& path) {
-    std::vector<HWND> found;
-    WallglintShared* shared = Wallglint_SharedMem;
-    for (HWND w : ListedServers()) {
-        std::memset(shared->queryPath, 0, kQueryPathSize);
-        std::strncpy(shared->queryPath, path.c_str(), kQueryPathSize - 1);
-        DWORD_PTR answer = 1;
-        if (SendMessageTimeoutA(w, shared->hookMessage, HookQueryPlantFile, 0, SMTO_ABORTIFHUNG, 5000, &answer) &&
-            answer == 0)
-            found.push_back(w);
-    }
-    return found;
-}
-
-void EndAllServers() {
-    for (HWND w : ListedServers()) PostMessageA(w, WM_CLOSE, 0, 0);
-    if (WaitUntil([] { return ListedServers().empty(); }, 30000)) return;
-    for (HWND w : ListedServers()) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(process, 9);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
-    }
 }
 
 std::vector<std::string> StoredStartList(const PanelSettings& settings) {

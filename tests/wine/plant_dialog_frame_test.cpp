@@ -33,19 +33,6 @@ using namespace vg;
 constexpr const char* kPlantTitle = "Test Plant";
 constexpr const char* kWelcomeTitle = "Welcome to Verdigrove";
 
-// --- the shared section --------------------------------------------------------------
-
-void SetEditRect(WallglintShared* shared, const RECT& r) {
-    shared->editRect[0] = r.left;
-    shared->editRect[1] = r.top;
-    shared->editRect[2] = r.right;
-    shared->editRect[3] = r.bottom;
-}
-
-RECT EditRect(const WallglintShared* shared) {
-    return RECT{shared->editRect[0], shared->editRect[1], shared->editRect[2], shared->editRect[3]};
-}
-
 // --- windows of another process -----------------------------------------------
 
 std::string ClassOf(HWND window) {
@@ -154,16 +141,6 @@ public:
 private:
     HWND dialog_ = nullptr;
 };
-
-// Pixels as the screen shows them.
-std::vector<COLORREF> ScreenPixels(const RECT& r) {
-    std::vector<COLORREF> out;
-    HDC dc = GetDC(nullptr);
-    for (LONG y = r.top; y < r.bottom; y++)
-        for (LONG x = r.left; x < r.right; x++) out.push_back(GetPixel(dc, x, y));
-    ReleaseDC(nullptr, dc);
-    return out;
-}
 
 // --- input -------------------------------------------------------------------------
 

@@ -29,13 +29,6 @@ void SetQueryPath(WallglintShared* shared, const std::string& path) {
     std::memcpy(shared->queryPath, path.data(), path.size() < kQueryPathSize ? path.size() : 0);
 }
 
-void SetEditRect(WallglintShared* shared, const RECT& r) {
-    shared->editRect[0] = r.left;
-    shared->editRect[1] = r.top;
-    shared->editRect[2] = r.right;
-    shared->editRect[3] = r.bottom;
-}
-
 struct ShownSearch {
     DWORD pid;
     int count;

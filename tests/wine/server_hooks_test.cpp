@@ -34,16 +34,6 @@ void SettleSurface() {
     ReleaseDC(nullptr, screen);
 }
 
-// Pixels as the screen shows them (the surface covers the screen).
-std::vector<COLORREF> ScreenPixels(const RECT& r) {
-    std::vector<COLORREF> out;
-    HDC dc = GetDC(nullptr);
-    for (LONG y = r.top; y < r.bottom; y++)
-        for (LONG x = r.left; x < r.right; x++) out.push_back(GetPixel(dc, x, y));
-    ReleaseDC(nullptr, dc);
-    return out;
-}
-
 class ServerHooks : public ServerFixture {
 protected:
     // A drawn plant, settled: the first frames are in.
@@ -71,17 +61,6 @@ int CountOtherThan(const std::vector<COLORREF>& pixels, COLORREF colour) {
 RECT Offset(RECT r, int dx, int dy) {
     OffsetRect(&r, dx, dy);
     return r;
-}
-
-void SetEditRect(WallglintShared* shared, const RECT& r) {
-    shared->editRect[0] = r.left;
-    shared->editRect[1] = r.top;
-    shared->editRect[2] = r.right;
-    shared->editRect[3] = r.bottom;
-}
-
-RECT EditRect(const WallglintShared* shared) {
-    return RECT{shared->editRect[0], shared->editRect[1], shared->editRect[2], shared->editRect[3]};
 }
 
 double HeaderDouble(const Plant& p, Field<double> f) { return Get(p.header.data(), f); }

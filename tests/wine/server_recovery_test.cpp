@@ -29,33 +29,11 @@ HWND SurfaceOfSection(const WallglintShared* shared) {
 }
 
 // Pixels of an area of the screen that are not the surface's background
-// (its top left pixel), read in one copy: pixel by pixel would take seconds.
+// (its top left pixel).
 int PlantPixels(const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    COLORREF corner = GetPixel(screen, 2, 2);
-    uint32_t background = (GetRValue(corner) << 16) | (GetGValue(corner) << 8) | GetBValue(corner);
-    HDC dc = CreateCompatibleDC(screen);
-    uint32_t* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    const COLORREF background = ScreenPixels(RECT{2, 2, 3, 3}).at(0);
     int count = 0;
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        for (int k = 0; k < w * h; k++) count += (bits[k] & 0xFFFFFF) != background;
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    for (COLORREF c : ScreenPixels(r)) count += c != background;
     return count;
 }
 

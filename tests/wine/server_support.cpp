@@ -2,10 +2,12 @@
 #include "tests/wine/server_support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 
+#include "common/wallglint_win32.h"
 #include "simulation/plant_layout.h"
 #include "tools/species/plant_builder.h"
 #include "tools/species/sample_plant.h"
@@ -354,6 +356,87 @@ void ServerFixture::Run(const vg::Plant& plant, const std::string& fileName) {
     ASSERT_TRUE(server.Start(path));
     ASSERT_TRUE(server.WaitRegistered(bench)) << "the server did not register";
     ASSERT_TRUE(WaitSaved()) << "no first save";
+}
+
+std::vector<uint8_t> SmallIcon(COLORREF colour, bool framed) {
+    std::vector<uint8_t> ico(6 + 16 + 40 + 16 * 16 * 4 + 16 * 4, 0);
+    uint8_t* p = ico.data();
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(p + at, &v, 2); };
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(p + at, &v, 4); };
+    put16(2, 1);  // icon
+    put16(4, 1);  // one image
+    p[6] = 16;
+    p[7] = 16;
+    put16(10, 1);
+    put16(12, 32);
+    put32(14, uint32_t(ico.size() - 22));
+    put32(18, 22);
+    put32(22, 40);
+    put32(26, 16);
+    put32(30, 32);  // colour and mask rows
+    put16(34, 1);
+    put16(36, 32);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            const bool frame = framed && (x == 0 || y == 0 || x == 15 || y == 15);
+            uint8_t* px = p + 62 + (y * 16 + x) * 4;
+            px[0] = frame ? 30 : GetBValue(colour);
+            px[1] = frame ? 30 : GetGValue(colour);
+            px[2] = frame ? 30 : GetRValue(colour);
+            px[3] = 255;
+        }
+    return ico;
+}
+
+void SetEditRect(vg::WallglintShared* shared, const RECT& r) {
+    shared->editRect[0] = r.left;
+    shared->editRect[1] = r.top;
+    shared->editRect[2] = r.right;
+    shared->editRect[3] = r.bottom;
+}
+
+RECT EditRect(const vg::WallglintShared* shared) {
+    return RECT{shared->editRect[0], shared->editRect[1], shared->editRect[2], shared->editRect[3]};
+}
+
+std::vector<HWND> ListedServers() {
+    std::vector<HWND> windows;
+    vg::WallglintShared* shared = Wallglint_SharedMem;
+    if (!shared) return windows;
+    for (int32_t i = 0; i < shared->serverCount && i < int32_t(vg::kMaxServers); i++) {
+        HWND w = HWND(uintptr_t(shared->servers[i]));
+        if (IsWindow(w)) windows.push_back(w);
+    }
+    return windows;
+}
+
+std::vector<HWND> ServersOf(const std::string& path) {
+    std::vector<HWND> found;
+    vg::WallglintShared* shared = Wallglint_SharedMem;
+    for (HWND w : ListedServers()) {
+        std::memset(shared->queryPath, 0, vg::kQueryPathSize);
+        std::strncpy(shared->queryPath, path.c_str(), vg::kQueryPathSize - 1);
+        DWORD_PTR answer = 1;
+        if (SendMessageTimeoutA(w, shared->hookMessage, vg::HookQueryPlantFile, 0, SMTO_ABORTIFHUNG, 5000,
+                                &answer) &&
+            answer == 0)
+            found.push_back(w);
+    }
+    return found;
+}
+
+void EndAllServers() {
+    for (HWND w : ListedServers()) PostMessageA(w, WM_CLOSE, 0, 0);
+    if (WaitUntil([] { return ListedServers().empty(); }, 30000)) return;
+    for (HWND w : ListedServers()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            TerminateProcess(process, 9);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
 }
 
 bool ServerFixture::WaitSaved(DWORD ms) {

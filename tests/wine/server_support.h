@@ -68,6 +68,9 @@ void ApplySpec(vg::Plant& plant, const PlantRecipe& recipe);
 // with the recipe's clock, flags, placement and limits.
 vg::Plant MakeDrawnPlant(const PlantRecipe& recipe, double pixelScaleFactor = 0.2);
 bool WritePlant(const std::string& path, const vg::Plant& plant);
+// A 16 x 16 icon of one colour at 32 bits per pixel, optionally with a
+// dark frame, as a plant file may begin.
+std::vector<uint8_t> SmallIcon(COLORREF colour, bool framed = false);
 // Reads header and records as stored; false when the file is not whole.
 bool ReadPlant(const std::string& path, vg::Plant& plant);
 
@@ -94,6 +97,17 @@ public:
 HWND FindProcessWindow(DWORD processId, const char* title, DWORD ms);
 // Texts of a window's static children, joined by newlines.
 std::string StaticTexts(HWND window);
+
+// editRect of the shared section.
+void SetEditRect(vg::WallglintShared* shared, const RECT& r);
+RECT EditRect(const vg::WallglintShared* shared);
+
+// Servers as the real hook library of this process lists them (live
+// windows only); those that answer code 14 for a path; and the end of them
+// all (closed, and what stays terminated).
+std::vector<HWND> ListedServers();
+std::vector<HWND> ServersOf(const std::string& path);
+void EndAllServers();
 
 // The plant file's last write time is set far back, so that the next save
 // shows; SavedSinceMark tells whether it has come.

@@ -84,35 +84,6 @@ using namespace vg;
 
 // --- plant files -------------------------------------------------------------------
 
-// A 16 x 16 icon file of one colour, 32 bits per pixel.
-std::vector<uint8_t> SolidIcon(COLORREF colour) {
-    std::vector<uint8_t> ico(6 + 16 + 40 + 16 * 16 * 4 + 16 * 4, 0);
-    uint8_t* p = ico.data();
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(p + at, &v, 2); };
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(p + at, &v, 4); };
-    put16(2, 1);  // icon
-    put16(4, 1);  // one image
-    p[6] = 16;
-    p[7] = 16;
-    put16(10, 1);
-    put16(12, 32);
-    put32(14, uint32_t(ico.size() - 22));
-    put32(18, 22);
-    put32(22, 40);
-    put32(26, 16);
-    put32(30, 32);  // colour and mask rows
-    put16(34, 1);
-    put16(36, 32);
-    for (int i = 0; i < 16 * 16; i++) {
-        uint8_t* px = p + 62 + i * 4;
-        px[0] = GetBValue(colour);
-        px[1] = GetGValue(colour);
-        px[2] = GetRValue(colour);
-        px[3] = 255;
-    }
-    return ico;
-}
-
 struct PlantFileSpec {
     const char* fileName;
     const char* plantName;
@@ -124,7 +95,7 @@ bool WritePlantFile(const std::string& folder, const PlantFileSpec& spec) {
     PlantRecipe recipe;
     if (!IsRectEmpty(&spec.place)) recipe.place = spec.place;
     Plant plant = IsRectEmpty(&spec.place) ? MakePlant(recipe) : MakeDrawnPlant(recipe);
-    std::vector<uint8_t> icon = SolidIcon(spec.colour);
+    std::vector<uint8_t> icon = SmallIcon(spec.colour);
     std::memcpy(plant.header.data(), icon.data(), icon.size());
     char* name = reinterpret_cast<char*>(plant.header.data() + PlantHeader::plantName);
     std::memset(name, 0, PlantHeader::plantNameSize);
@@ -138,32 +109,6 @@ bool FileThere(const std::string& path) { return GetFileAttributesA(path.c_str()
 
 // --- servers, as the hook library lists them ----------------------------------------
 
-std::vector<HWND> ListedServers() {
-    std::vector<HWND> windows;
-    WallglintShared* shared = Wallglint_SharedMem;
-    if (!shared) return windows;
-    for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-        HWND w = HWND(uintptr_t(shared->servers[i]));
-        if (IsWindow(w)) windows.push_back(w);
-    }
-    return windows;
-}
-
-// The listed servers that answer code 14 for this path.
-std::vector<HWND> ServersOf(const std::string& path) {
-    std::vector<HWND> found;
-    WallglintShared* shared = Wallglint_SharedMem;
-    for (HWND w : ListedServers()) {
-        std::memset(shared->queryPath, 0, kQueryPathSize);
-        std::strncpy(shared->queryPath, path.c_str(), kQueryPathSize - 1);
-        DWORD_PTR answer = 1;
-        if (SendMessageTimeoutA(w, shared->hookMessage, HookQueryPlantFile, 0, SMTO_ABORTIFHUNG, 5000, &answer) &&
-            answer == 0)
-            found.push_back(w);
-    }
-    return found;
-}
-
 int SurfaceWindows() {
     int count = 0;
     for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, "WallglintSurface", nullptr)) != nullptr;) ++count;
@@ -174,49 +119,18 @@ int SurfaceWindows() {
 // (read at the bottom right corner) inside each rectangle.
 bool PlantsOnScreen(const std::vector<RECT>& rects) {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = sw;
-    info.bmiHeader.biHeight = -sh;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC copy = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, sw, sh, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    ReleaseDC(nullptr, screen);
-    const uint32_t* px = static_cast<const uint32_t*>(bits);
-    uint32_t background = px[(sh - 2) * sw + sw - 2];
+    const std::vector<COLORREF> px = ScreenPixels(RECT{0, 0, sw, sh});
+    if (px.size() != size_t(sw) * size_t(sh)) return false;
+    const COLORREF background = px[(sh - 2) * sw + sw - 2];
     bool all = true;
     for (const RECT& r : rects) {
         bool seen = false;
         for (LONG y = std::max(0L, r.top); y < std::min(LONG(sh), r.bottom) && !seen; y++)
             for (LONG x = std::max(0L, r.left); x < std::min(LONG(sw), r.right) && !seen; x++)
-                seen = (px[y * sw + x] & 0xFFFFFF) != (background & 0xFFFFFF);
+                seen = px[y * sw + x] != background;
         all = all && seen;
     }
-    SelectObject(copy, old);
-    DeleteObject(bitmap);
-    DeleteDC(copy);
     return all;
-}
-
-// Closes every listed server, the test's own way, and ends what remains.
-void EndAllServers() {
-    for (HWND w : ListedServers()) PostMessageA(w, WM_CLOSE, 0, 0);
-    if (WaitUntil([] { return ListedServers().empty(); }, 30000)) return;
-    for (HWND w : ListedServers()) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-            TerminateProcess(process, 9);
-            WaitForSingleObject(process, 10000);
-            CloseHandle(process);
-        }
-    }
 }
 
 // --- the list, in a window standing for the main dialog ---------------------------

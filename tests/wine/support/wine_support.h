@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Value of an environment variable the bench sets (VG_INSTALL_DIR,
 // VG_DATA_DIR, VG_ARTIFACTS_DIR, VG_SPECIES_DIR, VG_SOURCE_DIR), without a
@@ -17,6 +18,9 @@ std::string EnvPath(const char* name);
 // turns it into <name>.png when it stops). Returns the file's path, "" on
 // failure.
 std::string TakeScreenshot(const char* name);
+
+// What the screen shows in r, row by row from the top, read in one copy.
+std::vector<COLORREF> ScreenPixels(const RECT& r);
 
 // CreateProcess with STARTUPINFO.wShowWindow = showCommand (SW_SHOWNORMAL,
 // 7 for SW_SHOWMINNOACTIVE, ...). The caller closes both handles.
