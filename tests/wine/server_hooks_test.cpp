@@ -344,7 +344,8 @@ TEST_F(ServerHooks, ScreenModeChangeWithoutFollowingDrawsNothingUntilItReturns) 
     server.Send(WM_DISPLAYCHANGE, depth, MAKELPARAM(800, 600));
     long updates = bench.log->updateCalls;
     MarkWriteTime(path);
-    PumpFor(3000);
+    WaitUntil([&] { return SavedSinceMark(path); }, 10000);
+    PumpFor(2000);  // two more one-second cycles, in which nothing may be drawn
     EXPECT_TRUE(SavedSinceMark(path)) << "the plant still grows and is saved";
     EXPECT_EQ(bench.log->updateCalls, updates) << "but nothing is drawn";
     EXPECT_EQ(PlantRect(), rect);
