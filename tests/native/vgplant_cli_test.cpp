@@ -101,6 +101,7 @@ const Case kCases[] = {
     {"GrowHelp", "grow {plant} --ticks 1 -h", 0, "out", "usage: vgplant grow"},
     {"InfoHelp", "info -h", 0, "out", "usage: vgplant info"},
     {"RenderHelp", "render --help", 0, "out", "usage: vgplant render"},
+    {"TimelapseHelpNamesEveryOption", "timelapse --help", 0, "out", "[--background RRGGBB] [--save GROWN.PLT]"},
     {"CompileDirectory", "compile {dir} -o {f}/out.PLT", 1, "err", "is a directory"},
     {"CompileIntoDirectory", "compile {f}/broken.json -o {dir}", 1, "err", "is a directory"},
     {"CompileMissing", "compile {f}/missing.json -o {f}/out.PLT", 1, "err", "does not exist"},

@@ -22,7 +22,8 @@ const Command kCommands[] = {
     {"info", vg::CmdInfo, "info PLANT.PLT"},
     {"render", vg::CmdRender, "render PLANT.PLT --screen WxH --png OUT.png [--background RRGGBB] [--drawlist OUT.json]\n"
                     "      draws the plant's rectangle only, on black or the --background colour"},
-    {"timelapse", vg::CmdTimelapse, "timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]"},
+    {"timelapse", vg::CmdTimelapse, "timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]\n"
+                       "      [--seed S] [--screen WxH] [--columns N] [--background RRGGBB] [--save GROWN.PLT]"},
 };
 
 // The usage of every command: on stdout with status 0 when asked for, on
