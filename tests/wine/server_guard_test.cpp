@@ -267,8 +267,8 @@ TEST_F(ServerGuard, PauseEndsWhenTheSurfaceThatAskedForItHasGone) {
 
 // --- catch-up at start ----------------------------------------------------------------
 
-// The welcome of this plant is yet to be shown, as for a plant new to this
-// user: start-up sets its flag.
+// A plant with a long catch-up ahead: the main thread answers while the
+// worker holds the plant lock.
 TEST_F(ServerGuard, QueryPlantFileIsAnsweredWhileTheCatchUpRuns) {
     path = folder + "\\CATCHUP.PLT";
     ASSERT_TRUE(WritePlant(path, PlantToCatchUp()));
