@@ -10,6 +10,7 @@
 
 #include "common/config_store.h"
 #include "common/wallglint_shared.h"
+#include "common/win32/stored_handle.h"
 #include "controlpanel/panel.h"
 #include "controlpanel/plant_list.h"
 
@@ -46,7 +47,7 @@ public:
         int32_t n = shared->serverCount;
         return n < 0 ? 0 : n > int32_t(kMaxServers) ? int32_t(kMaxServers) : n;
     }
-    HWND Server(int32_t slot) const { return HWND(uintptr_t(shared->servers[slot])); }
+    HWND Server(int32_t slot) const { return StoredWindow(shared->servers[slot]); }
     void SetQuery(const char* path) {
         std::memset(shared->queryPath, 0, kQueryPathSize);
         std::strncpy(shared->queryPath, path, kQueryPathSize - 1);

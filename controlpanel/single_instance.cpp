@@ -1,6 +1,8 @@
 // One control panel per user: the main dialog's handle is kept in the
 // setting "(DFC)Running", and a new instance asks that window to identify
 // itself before it takes it for a running control panel.
+
+#include "common/win32/stored_handle.h"
 #include "controlpanel/panel.h"
 
 namespace vg {
@@ -27,13 +29,13 @@ HWND FindRunningPanel() {
     uint32_t stored = 0;
     if (ConfigRead(kRunningName, kNoIndex, &stored, sizeof stored, kScopeUser) != sizeof stored)
         return nullptr;
-    HWND window = HWND(uintptr_t(stored));
+    HWND window = StoredWindow(stored);
     if (stored == 0 || !AnswersIdentification(window)) return nullptr;
     return window;
 }
 
 void WriteRunningHandle(HWND dialog) {
-    const uint32_t stored = uint32_t(uintptr_t(dialog));
+    const uint32_t stored = StoreWindow(dialog);
     ConfigWrite(kRunningName, kNoIndex, &stored, sizeof stored, kScopeUser);
 }
 

@@ -15,6 +15,7 @@
 
 #include "common/wallglint_win32.h"
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
@@ -127,7 +128,7 @@ void SetPlantNameAsCaption(HWND frame) {
 void PlaceBesidePlant(HWND frame) {
     WallglintShared* shared = Shared();
     if (!shared) return;
-    HWND desktop = HWND(uintptr_t(shared->desktopWindow));
+    HWND desktop = StoredWindow(shared->desktopWindow);
     RECT client, window;
     if (!IsWindow(desktop) || !GetClientRect(desktop, &client) || !GetWindowRect(frame, &window))
         return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/wallglint_shared.h"
+#include "common/win32/stored_handle.h"
 
 namespace vg {
 
@@ -60,8 +61,8 @@ private:
     bool held;
 };
 
-inline HWND ToWindow(uint32_t value) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(value)); }
-inline uint32_t FromWindow(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+inline HWND ToWindow(uint32_t value) { return StoredWindow(value); }
+inline uint32_t FromWindow(HWND window) { return StoreWindow(window); }
 
 // List operations; call with the lock held.
 int ListedCount(const WallglintShared& shared);  // serverCount clamped to 0..17

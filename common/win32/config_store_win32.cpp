@@ -11,7 +11,10 @@ namespace vg {
 
 int ReadInstallRecord(const char* valueName, uint8_t* dest) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    // The record lives in the 32-bit view of the registry, where the setup
+    // program writes it, so that the 32-bit and 64-bit programs find one.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
         return 0;
     }
     DWORD size = 0;

@@ -6,6 +6,7 @@
 #include <process.h>
 
 #include "common/wallglint_win32.h"
+#include "common/win32/stored_handle.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
 
@@ -25,7 +26,7 @@ bool Listed(const WallglintShared& shared, HWND window) {
     int32_t n = shared.serverCount;
     if (n < 0) n = 0;
     if (n > int32_t(kMaxServers)) n = int32_t(kMaxServers);
-    uint32_t value = uint32_t(uintptr_t(window));
+    uint32_t value = StoreWindow(window);
     for (int32_t i = 0; i < n; i++)
         if (shared.servers[i] == value) return true;
     return false;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "common/wallglint_win32.h"
+#include "common/win32/stored_handle.h"
 #include "render/frame.h"
 #include "render/win32/gdi_canvas.h"
 #include "server/win32/image_gdi.h"
@@ -54,7 +55,7 @@ static bool HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
         server.plantRect = rect;
         WallglintShared* shared = Wallglint_SharedMem;
         if (shared != nullptr &&
-            shared->editingServer == uint32_t(reinterpret_cast<uintptr_t>(server.mainWindow))) {
+            shared->editingServer == StoreWindow(server.mainWindow)) {
             SetSharedEditRect(rect);
             SetSharedEditAspect(rect);
         }

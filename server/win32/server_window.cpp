@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/wallglint_win32.h"
+#include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
@@ -21,7 +22,7 @@ constexpr int64_t kReachablePixels = 16;
 // Slack for the hook library's rounding of sizes kept to the limits.
 constexpr int64_t kLimitSlackPixels = 2;
 
-HWND WindowOf(uint32_t value) { return HWND(uintptr_t(value)); }
+HWND WindowOf(uint32_t value) { return StoredWindow(value); }
 
 RECT CurrentPlantRect() {
     PairLock lock;
@@ -189,7 +190,7 @@ LRESULT OnHookOpenDialog() {
     }
     RECT r = CurrentPlantRect();
     if (WallglintShared* shared = Shared()) {
-        shared->editingServer = uint32_t(uintptr_t(server.mainWindow));
+        shared->editingServer = StoreWindow(server.mainWindow);
         SetSharedEditRect(r);
         SetSharedEditAspect(r);
     }

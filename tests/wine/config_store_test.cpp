@@ -163,7 +163,7 @@ class InstallRecordOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, nullptr, 0,
-                                  KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+                                  KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         DWORD size = sizeof saved;
         hadValue = RegQueryValueExA(key, "Verdigrove", nullptr, nullptr, saved, &size) == ERROR_SUCCESS;

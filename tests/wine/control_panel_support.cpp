@@ -81,7 +81,7 @@ constexpr const char* kTestHtmlClass = "VgTestHtmlFile";
 
 InstallRecordOverride::InstallRecordOverride() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return;
     DWORD size = 0;
     if (RegQueryValueExA(key, kRecordValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size > 0) {
         saved.resize(size);
@@ -96,7 +96,7 @@ InstallRecordOverride::InstallRecordOverride() {
 
 InstallRecordOverride::~InstallRecordOverride() {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return;
     if (hadValue)
@@ -113,7 +113,7 @@ bool InstallRecordOverride::Write(const std::string& install, const std::string&
     std::memcpy(bytes + vg::InstallRecord::installDir, install.c_str(), install.size());
     std::memcpy(bytes + vg::InstallRecord::dataDir, data.c_str(), data.size());
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return false;
     const bool ok = RegSetValueExA(key, kRecordValue, 0, REG_BINARY, bytes, sizeof bytes) == ERROR_SUCCESS;
@@ -123,7 +123,7 @@ bool InstallRecordOverride::Write(const std::string& install, const std::string&
 
 bool InstallRecordOverride::Remove() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return true;
     const LONG result = RegDeleteValueA(key, kRecordValue);
     RegCloseKey(key);
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;

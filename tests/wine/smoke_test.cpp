@@ -53,7 +53,7 @@ TEST(WineBench, FoldersAreNamedAsWindowsPaths) {
 
 TEST(WineBench, InstallRecordIsVisibleToThirtyTwoBitPrograms) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_READ | KEY_WOW64_32KEY, &key), ERROR_SUCCESS);
     uint8_t record[1024] = {};
     DWORD size = sizeof record;
     const LONG status = RegQueryValueExA(key, "Verdigrove", nullptr, nullptr, record, &size);
