@@ -10,8 +10,8 @@ set -uo pipefail
 
 signal="${1:?INT or TERM}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-bench="$root/build/win/desktop-fast"
-log="$root/build/win/main-job-$signal.log"
+bench="$(bash "$root/scripts/wine-bench" build-folder)/desktop-fast"
+log="$(dirname "$bench")/main-job-$signal.log"
 fail() { echo "FAIL: $*"; echo "--- main job output:"; cat "$log"; exit 1; }
 
 # Processes whose environment names the bench's prefix.
