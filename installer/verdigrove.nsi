@@ -3,14 +3,30 @@
 ; programs find their folders by, and builds the uninstaller.
 ;
 ; Built by the Windows build (installer/CMakeLists.txt):
-;   makensis -DVG_BIN_DIR=... -DVG_DOCS_DIR=... -DVG_SPECIES_DIR=...
+;   makensis [-DVG_BIN32_DIR=...] [-DVG_BIN64_DIR=...] [-DVG_SETUP64]
+;            -DVG_DOCS_DIR=... -DVG_SPECIES_DIR=...
 ;            -DVG_FILE_LIST=... -DVG_OUTPUT=... verdigrove.nsi
 ; (build-installer.sh writes the file list: the guide's pictures and the
 ; species sources, one File and one Delete line each.)
+; With both program folders it installs the 64-bit programs on 64-bit
+; Windows and the 32-bit ones elsewhere. VG_SETUP64 makes a 64-bit setup
+; program (64-bit programs only).
 ;
 ; Silent use: Setup.exe /S [/D=folder]; Uninstall.exe /S [/REMOVEPLANTS].
+; A folder whose name the system's ANSI code page cannot spell is refused
+; (exit code 2; silently, the reason is written to %TEMP%\VerdigroveSetup.log):
+; the programs read the record's paths as ANSI strings.
 
-Unicode false   ; the programs read the record's paths as ANSI strings
+!ifdef VG_SETUP64
+  Target amd64-unicode
+!else
+  Unicode true
+!endif
+!ifndef VG_BIN32_DIR
+  !ifndef VG_BIN64_DIR
+    !error "VG_BIN32_DIR or VG_BIN64_DIR must name the programs' folder"
+  !endif
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -29,6 +45,7 @@ RequestExecutionLevel admin
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
+!include "x64.nsh"
 !include "${VG_FILE_LIST}" ; INSTALL_LISTED_FILES, UNINSTALL_LISTED_FILES
 
 Name "${PRODUCT} ${VERSION}"
@@ -171,6 +188,45 @@ FunctionEnd
 Function .onInit
   SetShellVarContext all
   SetRegView 32
+!ifdef VG_BIN64_DIR
+  ${If} ${RunningX64}
+    ; 64-bit programs go to the 64-bit program folder, unless a folder was
+    ; given (/D=) or an earlier installation named one.
+    ${If} $INSTDIR == "$PROGRAMFILES\Verdigrove"
+      StrCpy $INSTDIR "$PROGRAMFILES64\Verdigrove"
+    ${EndIf}
+  ${EndIf}
+!endif
+!ifndef VG_BIN32_DIR
+  ${IfNot} ${RunningX64}
+    MessageBox MB_ICONSTOP "This setup program installs the 64-bit ${PRODUCT}; on this Windows use the 32-bit setup program." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+!endif
+FunctionEnd
+
+; Leaves 1 when the ANSI code page spells the path (the programs read the
+; record's paths as ANSI strings), else 0.
+Function FitsAnsi
+  Exch $0
+  Push $1
+  Push $2
+  System::Alloc 2048
+  Pop $2
+  StrCpy $1 0
+  ; WC_NO_BEST_FIT_CHARS: no look-alike letters, a character is spelled or not
+  System::Call "kernel32::WideCharToMultiByte(i 0, i 0x400, w r0, i -1, p r2, i 2048, p 0, *i 0 r1) i .r0"
+  System::Free $2
+  ${If} $0 == 0
+  ${OrIf} $1 != 0
+    StrCpy $0 0
+  ${Else}
+    StrCpy $0 1
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Exch $0
 FunctionEnd
 
 ; The record keeps the folder in 260 bytes, its terminator included.
@@ -179,6 +235,47 @@ Function .onVerifyInstDir
   ${If} $0 > 259
     Abort
   ${EndIf}
+  Push $INSTDIR
+  Call FitsAnsi
+  Pop $0
+  ${If} $0 == 0
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; Refuses a folder the programs could not find again: told in a box, or,
+; silently, in %TEMP%\VerdigroveSetup.log; the exit code is 2. Nothing is
+; installed anywhere else instead.
+Function CheckFolderNames
+  Push $0
+  Push $1
+  ${ForEach} $1 0 1 + 1
+    ${If} $1 == 0
+      Push $INSTDIR
+    ${Else}
+      Push $DataDir
+    ${EndIf}
+    Call FitsAnsi
+    Pop $0
+    ${If} $0 == 0
+      ${If} $1 == 0
+        StrCpy $0 "$INSTDIR"
+      ${Else}
+        StrCpy $0 "$DataDir"
+      ${EndIf}
+      StrCpy $0 "${PRODUCT} cannot be installed into $0: its name has characters that the language for non-Unicode programs of this Windows cannot show. Choose a folder whose name has none of them."
+      ${If} ${Silent}
+        FileOpen $1 "$TEMP\VerdigroveSetup.log" w
+        FileWriteUTF16LE /BOM $1 "$0$\r$\n"
+        FileClose $1
+      ${EndIf}
+      MessageBox MB_ICONSTOP "$0" /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${Next}
+  Pop $1
+  Pop $0
 FunctionEnd
 
 ; The install record: 540 bytes, perUser (uint16) at 14, the program
@@ -220,20 +317,36 @@ Function WriteInstallRecord
   DetailPrint "Install record: $INSTDIR, $DataDir"
 FunctionEnd
 
+; The four programs of one build.
+!macro INSTALL_PROGRAMS dir
+  File "${dir}\VGServer.exe"
+  File "${dir}\Verdigrove.exe"
+  File "${dir}\Wallglint.dll"
+  File "${dir}\WallglintSurface.exe"
+!macroend
+
 Section "Verdigrove" SecMain
   SectionIn RO
   SetShellVarContext all
   SetRegView 32
   StrCpy $DataDir "$APPDATA\Verdigrove"
+  Call CheckFolderNames
 
   Call StopVerdigrove
 
   SetOutPath "$INSTDIR"
   SetOverwrite on
-  File "${VG_BIN_DIR}\VGServer.exe"
-  File "${VG_BIN_DIR}\Verdigrove.exe"
-  File "${VG_BIN_DIR}\Wallglint.dll"
-  File "${VG_BIN_DIR}\WallglintSurface.exe"
+!ifdef VG_BIN32_DIR & VG_BIN64_DIR
+  ${If} ${RunningX64}
+    !insertmacro INSTALL_PROGRAMS "${VG_BIN64_DIR}"
+  ${Else}
+    !insertmacro INSTALL_PROGRAMS "${VG_BIN32_DIR}"
+  ${EndIf}
+!else ifdef VG_BIN64_DIR
+  !insertmacro INSTALL_PROGRAMS "${VG_BIN64_DIR}"
+!else
+  !insertmacro INSTALL_PROGRAMS "${VG_BIN32_DIR}"
+!endif
   File "${VG_DOCS_DIR}\Verdigrove.htm"
   SetOutPath "$INSTDIR\docs"
   File "${VG_DOCS_DIR}\species-format.md"

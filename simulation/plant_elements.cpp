@@ -25,9 +25,11 @@ bool ReserveOneMore(Plant& plant) {
     uint32_t step = Get(h, PlantHeader::capacityStep);
     if (step == 0 || uint64_t(count) + step > 0xFFFFFFFFu) return false;
     uint32_t newCapacity = count + step;
-    // In 64 bits: on a 32-bit build the product must not wrap.
+    // In 64 bits: on a 32-bit build the product must not wrap. A plant file
+    // addresses itself with signed 32-bit offsets, so no build keeps an
+    // array past 2 GB (the 64-bit one would otherwise allocate it).
     const uint64_t bytes = uint64_t(newCapacity) * size;
-    if (bytes > plant.elements.max_size()) return false;
+    if (bytes > plant.elements.max_size() || bytes > 0x7FFFFFFFu) return false;
     try {
         // resize keeps the existing records and zero-fills the new ones.
         if (plant.elements.size() < bytes) plant.elements.resize(size_t(bytes), 0);

@@ -163,12 +163,16 @@ TEST(PlantElements, AddingToAFullArrayWithStepZeroChangesNothing) {
 }
 
 TEST(PlantElements, AddingWithAStepTooLargeToAllocateChangesNothing) {
-    Plant p = InterleavedPlant();
-    Set(HeaderBytes(p), PlantHeader::capacityStep, 0xFFFFFFF0u);  // near 4 G records
-    const Plant before = p;
-    EXPECT_EQ(addElement(p, 3, 1), nullptr);
-    EXPECT_EQ(p.header, before.header);
-    EXPECT_EQ(p.elements, before.elements);
+    // Near 4 G records; and 14.7 M records, 4.5 GB: more than a plant file
+    // can address, though a 64-bit process could allocate it.
+    for (uint32_t step : {0xFFFFFFF0u, 0x00E00000u}) {
+        Plant p = InterleavedPlant();
+        Set(HeaderBytes(p), PlantHeader::capacityStep, step);
+        const Plant before = p;
+        EXPECT_EQ(addElement(p, 3, 1), nullptr) << step;
+        EXPECT_EQ(p.header, before.header) << step;
+        EXPECT_EQ(p.elements, before.elements) << step;
+    }
 }
 
 TEST(PlantElements, AddingBelowCapacityUsesTheSpareRecord) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -236,6 +237,63 @@ struct RunningPlant {
         CloseHandle(process.hProcess);
     }
 };
+
+// The machine a PE file is built for (IMAGE_FILE_MACHINE_...), and whether
+// it holds debug sections; 0 and false when it cannot be read.
+struct PeFacts {
+    WORD machine = 0;
+    bool debugSections = false;
+};
+PeFacts ReadPeFacts(const std::string& path) {
+    PeFacts facts;
+    const std::string file = ReadWholeFile(path);
+    if (file.size() < 0x40) return facts;
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(file.data());
+    auto u16 = [&](size_t at) -> uint32_t { return at + 2 <= file.size() ? b[at] | (b[at + 1] << 8) : 0; };
+    auto u32 = [&](size_t at) -> uint32_t { return at + 4 <= file.size() ? u16(at) | (u16(at + 2) << 16) : 0; };
+    const size_t pe = u32(0x3C);
+    if (pe + 24 > file.size() || std::memcmp(b + pe, "PE\0\0", 4) != 0) return facts;
+    facts.machine = WORD(u16(pe + 4));
+    // COFF header: sections at +6, symbol table at +12, symbols at +16;
+    // long section names ("/4") are offsets into the strings after it.
+    const uint32_t sections = u16(pe + 6), symbolTable = u32(pe + 12), symbols = u32(pe + 16);
+    const size_t strings = size_t(symbolTable) + size_t(symbols) * 18;
+    size_t at = pe + 24 + u16(pe + 20);
+    for (uint32_t i = 0; i < sections && at + 40 <= file.size(); i++, at += 40) {
+        std::string name(reinterpret_cast<const char*>(b + at), strnlen(reinterpret_cast<const char*>(b + at), 8));
+        if (name.size() > 1 && name[0] == '/' && symbolTable != 0) {
+            const size_t offset = strings + size_t(std::atoi(name.c_str() + 1));
+            if (offset < file.size()) name = reinterpret_cast<const char*>(b + offset);
+        }
+        if (name.compare(0, 7, ".debug_") == 0) facts.debugSections = true;
+    }
+    return facts;
+}
+
+// The kind of programs this Windows runs natively.
+WORD NativeMachine() {
+    SYSTEM_INFO info;
+    GetNativeSystemInfo(&info);
+    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ? IMAGE_FILE_MACHINE_AMD64
+                                                                      : IMAGE_FILE_MACHINE_I386;
+}
+
+// Runs the setup program silently with a command line tail of any
+// characters; its exit code, or -1.
+long RunSetupWide(const std::wstring& arguments) {
+    const std::string setup = EnvPath("VG_INSTALLER");
+    std::wstring commandLine = L"\"" + std::wstring(setup.begin(), setup.end()) + L"\" /S " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD code = 0;
+    const bool ended = WaitForProcessExit(process.hProcess, kSetupMs, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended ? long(code) : -1;
+}
 
 class Installer : public ::testing::Test {
 protected:
@@ -463,5 +521,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, Uninstaller,
                          ::testing::Values(UninstallCase{"KeepsPlants", "", true},
                                            UninstallCase{"RemovePlantsFlag", "/REMOVEPLANTS", false}),
                          [](const ::testing::TestParamInfo<UninstallCase>& info) { return info.param.name; });
+
+// 64-bit Windows gets the 64-bit programs, other Windows the 32-bit ones;
+// both without their debug information.
+TEST_F(Installer, InstallsTheProgramsOfTheSystemsKindWithoutDebugInformation) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    const WORD want = NativeMachine();
+    for (const char* file : {"VGServer.exe", "Verdigrove.exe", "Wallglint.dll", "WallglintSurface.exe"}) {
+        const PeFacts facts = ReadPeFacts(dir + "\\" + file);
+        EXPECT_EQ(facts.machine, want) << file << " (0x14c: 32-bit, 0x8664: 64-bit)";
+        EXPECT_FALSE(facts.debugSections) << file;
+    }
+    // And it runs: a plant server from the install folder stays up.
+    RunningPlant plant;
+    ASSERT_TRUE(plant.Start(dir, EnvPath("VG_DATA_DIR") + "\\kind"));
+    EXPECT_TRUE(WaitFor([] { return FindWindowA("VerdigroveMainWnd", nullptr) != nullptr; }, kWindowMs))
+        << "the installed server shows its window";
+    PostMessageA(FindWindowA("VerdigroveMainWnd", nullptr), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, kWindowMs));
+}
+
+// A folder the programs could not find again through the record (its name
+// has characters outside the ANSI code page) is refused with exit code 2
+// and a message; nothing is installed there or anywhere else.
+TEST_F(Installer, RefusesAFolderOutsideTheAnsiCodePage) {
+    const std::wstring folder = L"C:\\\u0420\u0430\u0441\u0442\u0435\u043d\u0438\u044f\\\u690d\u7269 Zo\u00eb";
+    BOOL lossy = FALSE;
+    char narrow[MAX_PATH];
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, narrow, sizeof narrow, nullptr, &lossy);
+    ASSERT_TRUE(lossy) << "the bench's code page " << GetACP() << " spells the folder";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string log = std::string(temp) + "VerdigroveSetup.log";
+    DeleteFileA(log.c_str());
+
+    EXPECT_EQ(RunSetupWide(L"/D=" + folder), 2);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\VGServer.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(Exists(DefaultInstallDir() + "\\VGServer.exe")) << "installed elsewhere";
+    std::string record;
+    DWORD type = 0;
+    EXPECT_FALSE(ReadInstallRecord(&record, &type)) << "a record was written";
+    const std::string message = ReadWholeFile(log);
+    std::string text;  // UTF-16 with a byte order mark, read as its ASCII letters
+    for (size_t i = 2; i + 1 < message.size(); i += 2)
+        if (message[i + 1] == 0) text += message[i];
+    EXPECT_NE(text.find("cannot be installed into"), std::string::npos) << "no message in " << log;
+}
 
 }  // namespace
