@@ -28,7 +28,7 @@ ship() {
   for p in "${programs[@]}"; do
     cp -f "$from/$p" "$dir/$p"
     "$tool" --only-keep-debug "$dir/$p" "$dir/$p.debug"
-    "$tool" --strip-debug --add-gnu-debuglink="$dir/$p.debug" "$dir/$p"
+    "$tool" --strip-all --add-gnu-debuglink="$dir/$p.debug" "$dir/$p"
   done
   echo "$dir"
 }
