@@ -24,6 +24,10 @@ POINT FramePositionBesidePlant(const RECT& frame, int clientWidth, int clientHei
 // string table (at most 63 characters) a tooltip with that text.
 void RegisterTooltips(HWND frame, HWND tooltip);
 
+// Keys of the plant dialog beyond the dialog manager's (Ctrl+Tab between
+// the pages), offered by the message loop; true when the key was taken.
+bool PlantDialogKey(const MSG& msg);
+
 // The modeless welcome box (dialog 104) owned by `owner`: the plant's icon
 // and name, and how to care for it.
 HWND CreateWelcomeDialog(HWND owner);
