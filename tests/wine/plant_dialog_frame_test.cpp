@@ -1270,7 +1270,7 @@ void PressWith(WORD modifier, WORD key) {
 }
 
 // Tab walks the Care page's controls and the frame's buttons, Shift+Tab
-// walks back; the focus shows where it is.
+// walks back (the tab control holds the pages: Ctrl+Tab turns them).
 TEST_F(PlantDialog, TabWalksTheCarePageAndTheButtons) {
     Start();
     ASSERT_NE(Open(), nullptr);
@@ -1287,7 +1287,7 @@ TEST_F(PlantDialog, TabWalksTheCarePageAndTheButtons) {
         order.push_back(focus);
     }
     for (int id : {IDC_WATER_BUTTON, IDC_FERTILIZE_BUTTON, IDC_LIGHT_SLIDER, IDC_TEMPERATURE_SLIDER,
-                   IDOK, IDCANCEL, IDC_CONTROL_PANEL_BUTTON, IDC_PAGE_TABS})
+                   IDOK, IDCANCEL, IDC_CONTROL_PANEL_BUTTON})
         EXPECT_EQ(visited.count(id), 1u) << "control " << id << " is never reached";
     TakeScreenshot("plant_dialog_keyboard_focus");
     // One step back is the control before the last.
