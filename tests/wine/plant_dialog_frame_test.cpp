@@ -694,6 +694,32 @@ INSTANTIATE_TEST_SUITE_P(ScreenEdges, PlantDialogPlacement, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
+// A taskbar along the bottom (the work area ends above it): the dialog
+// that would reach below it is moved up, so OK can be pressed.
+TEST_F(PlantDialog, StaysInsideTheWorkArea) {
+    RECT full = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT work = full;
+    work.bottom -= 100;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0));
+    struct Restore {
+        RECT r;
+        ~Restore() { SystemParametersInfoA(SPI_SETWORKAREA, 0, &r, 0); }
+    } restore{full};
+    PlantRecipe recipe;
+    recipe.place = {400, 380, 500, 460};  // beside its centre the frame reaches below 668
+    recipe.maxWidth = 0.9;
+    recipe.maxHeight = 0.9;
+    Start(recipe);
+    ASSERT_NE(Open(), nullptr);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    ASSERT_GT(frame.bottom - frame.top, work.bottom - 420) << "the case needs a taller frame";
+    EXPECT_LE(frame.bottom, work.bottom);
+    EXPECT_GE(frame.top, work.top);
+    server.Hook(bench, HookCloseDialog);
+    EXPECT_TRUE(WaitClosed());
+}
+
 // The corner as computed, where the frame must be kept on the desktop.
 TEST(PlantDialogPosition, IsKeptOnTheDesktop) {
     const RECT frame = {100, 100, 400, 380};  // 300 x 280
