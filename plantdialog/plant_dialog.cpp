@@ -128,17 +128,6 @@ void SetPlantNameAsCaption(HWND frame) {
     SetWindowTextA(frame, name);
 }
 
-// The corner of a frame of the size of `frame` moved so the frame lies
-// inside `area` (its top-left corner wins when it is larger).
-POINT KeptInside(POINT corner, const RECT& frame, const RECT& area) {
-    const LONG w = frame.right - frame.left, h = frame.bottom - frame.top;
-    if (corner.x + w > area.right) corner.x = area.right - w;
-    if (corner.y + h > area.bottom) corner.y = area.bottom - h;
-    if (corner.x < area.left) corner.x = area.left;
-    if (corner.y < area.top) corner.y = area.top;
-    return corner;
-}
-
 void PlaceBesidePlant(HWND frame) {
     WallglintShared* shared = Shared();
     if (!shared) return;
@@ -155,8 +144,15 @@ void PlaceBesidePlant(HWND frame) {
     MapWindowPoints(desktop, nullptr, plantCorners, 2);
     const RECT onScreen = {plantCorners[0].x, plantCorners[0].y, plantCorners[1].x, plantCorners[1].y};
     MONITORINFO monitor = {sizeof monitor};
-    if (GetMonitorInfoA(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor))
-        corner = KeptInside(corner, window, monitor.rcWork);
+    if (GetMonitorInfoA(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        // The primary monitor's work area is also the system's own setting
+        // (the same on Windows; some systems report only the latter).
+        RECT area = monitor.rcWork, system;
+        if ((monitor.dwFlags & MONITORINFOF_PRIMARY) &&
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &system, 0))
+            IntersectRect(&area, &area, &system);
+        corner = FrameKeptInside(corner, window, area);
+    }
     SetWindowPos(frame, nullptr, corner.x, corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -410,6 +406,15 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+POINT FrameKeptInside(POINT corner, const RECT& frame, const RECT& area) {
+    const LONG w = frame.right - frame.left, h = frame.bottom - frame.top;
+    if (corner.x + w > area.right) corner.x = area.right - w;
+    if (corner.y + h > area.bottom) corner.y = area.bottom - h;
+    if (corner.x < area.left) corner.x = area.left;
+    if (corner.y < area.top) corner.y = area.top;
+    return corner;
+}
 
 bool PlantDialogKey(const MSG& msg) {
     HWND frame = server.plantDialog;

@@ -694,30 +694,26 @@ INSTANTIATE_TEST_SUITE_P(ScreenEdges, PlantDialogPlacement, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
-// A taskbar along the bottom (the work area ends above it): the dialog
-// that would reach below it is moved up, so OK can be pressed.
-TEST_F(PlantDialog, StaysInsideTheWorkArea) {
-    RECT full = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    RECT work = full;
-    work.bottom -= 100;
-    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0));
-    struct Restore {
-        RECT r;
-        ~Restore() { SystemParametersInfoA(SPI_SETWORKAREA, 0, &r, 0); }
-    } restore{full};
-    PlantRecipe recipe;
-    recipe.place = {400, 380, 500, 460};  // beside its centre the frame reaches below 668
-    recipe.maxWidth = 0.9;
-    recipe.maxHeight = 0.9;
-    Start(recipe);
-    ASSERT_NE(Open(), nullptr);
-    RECT frame;
-    GetWindowRect(dialog, &frame);
-    ASSERT_GT(frame.bottom - frame.top, work.bottom - 420) << "the case needs a taller frame";
-    EXPECT_LE(frame.bottom, work.bottom);
-    EXPECT_GE(frame.top, work.top);
-    server.Hook(bench, HookCloseDialog);
-    EXPECT_TRUE(WaitClosed());
+// A taskbar along any edge: the work area ends before it, and the frame
+// placed beside the plant is moved inside it, so OK can be pressed.
+TEST(PlantDialogPosition, IsKeptInsideTheWorkArea) {
+    const RECT frame = {0, 0, 300, 280};
+    const struct {
+        RECT area;
+        POINT corner, kept;
+    } cases[] = {
+        {{0, 0, 1024, 728}, {450, 500}, {450, 448}},     // taskbar below
+        {{0, 40, 1024, 768}, {100, 10}, {100, 40}},      // taskbar above
+        {{60, 0, 1024, 768}, {20, 300}, {60, 300}},      // taskbar on the left
+        {{0, 0, 964, 768}, {700, 300}, {664, 300}},      // taskbar on the right
+        {{1024, 0, 2048, 728}, {900, 600}, {1024, 448}}, // a second monitor
+        {{0, 0, 200, 200}, {50, 50}, {0, 0}},            // larger than the area
+    };
+    for (const auto& c : cases) {
+        POINT p = FrameKeptInside(c.corner, frame, c.area);
+        EXPECT_EQ(p.x, c.kept.x) << c.corner.x << "," << c.corner.y;
+        EXPECT_EQ(p.y, c.kept.y) << c.corner.x << "," << c.corner.y;
+    }
 }
 
 // The corner as computed, where the frame must be kept on the desktop.
