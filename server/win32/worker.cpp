@@ -35,9 +35,9 @@ bool TakeCommand() {
 constexpr int64_t kChunkMicroseconds = 10000;
 
 // One part of an advance under the plant lock: ticks until the part's time
-// is up, the main thread wants the lock or the worker is to stop. Returns
-// the ticks done.
-uint32_t AdvanceChunk(uint32_t ticks, bool last) {
+// is up, the main thread wants the lock or the worker is to stop; the last
+// part ends the advance. Returns the ticks done.
+uint32_t AdvanceChunk(uint32_t ticks) {
     PlantLock lock;
     const int64_t start = Microseconds();
     uint32_t done = 0;
@@ -48,7 +48,7 @@ uint32_t AdvanceChunk(uint32_t ticks, bool last) {
             Microseconds() - start >= kChunkMicroseconds)
             break;
     }
-    if (done == ticks && last) FinishAdvance(server.plant);
+    if (done == ticks) FinishAdvance(server.plant);
     NoteLongest(&server.longestWorkerHold, Microseconds() - start);
     return done;
 }
@@ -60,7 +60,7 @@ LONG AdvancePending() {
     const uint32_t n = uint32_t(server.pendingTicks);
     uint32_t done = 0;
     for (;;) {
-        done += AdvanceChunk(n - done, true);
+        done += AdvanceChunk(n - done);
         // A critical section is not handed over in order: the worker waits
         // until the main thread has it before it asks again.
         while (server.plantLockWanted && server.workerCommand != Stop) Sleep(1);
