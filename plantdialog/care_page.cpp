@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
@@ -75,11 +77,18 @@ void OnLightChanged(HWND page) {
     InvalidateRect(GetDlgItem(page, IDC_LIGHT_INDICATOR), nullptr, FALSE);
 }
 
+// The label's text is Windows-1252 (its degree sign is 0xB0); it is shown
+// through the wide call, so the sign is right under every code page.
+void SetLabelText1252(HWND page, int id, const std::string& text) {
+    wchar_t wide[64] = {};
+    if (!MultiByteToWideChar(1252, 0, text.c_str(), -1, wide, 64)) return;
+    SetDlgItemTextW(page, id, wide);
+}
+
 void OnTemperatureChanged(HWND page) {
     dialogState.temperature = TemperatureFromSlider(SliderPosition(page, IDC_TEMPERATURE_SLIDER));
-    SetDlgItemTextA(page, IDC_TEMPERATURE_LABEL,
-                    FormatTemperature(dialogState.temperature, server.options.temperatureUnit)
-                        .c_str());
+    SetLabelText1252(page, IDC_TEMPERATURE_LABEL,
+                     FormatTemperature(dialogState.temperature, server.options.temperatureUnit));
 }
 
 // What the plant has used since the last refresh comes off the shown

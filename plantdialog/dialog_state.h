@@ -27,6 +27,9 @@ struct PlantDialogState {
     uint32_t potColor = 0;
     uint32_t saucerColor = 0;
     RECT savedRect = {};        // editRect when the dialog opened
+    double openSizeScale = 1;   // sizeScale, anchorX, anchorY then
+    double openAnchorX = 0;
+    double openAnchorY = 0;
     int32_t changeCode = kChangeNone;
 };
 

@@ -161,6 +161,30 @@ LRESULT CALLBACK FillButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM
         FillOneStep(button, *control);
         return result;
     }
+    // The keyboard as the mouse: Space or Enter takes a step and, held,
+    // goes on filling; the key's own repeats are left to the timer.
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcA(control->standard, button, message, wParam, lParam);
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (wParam != VK_SPACE && wParam != VK_RETURN) break;
+        if (wParam == VK_SPACE) CallWindowProcA(control->standard, button, message, wParam, lParam);
+        if (!(lParam & (1 << 30))) {
+            SetTimer(button, kFillTimer, kFillPeriodMs, nullptr);
+            FillOneStep(button, *control);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam != VK_SPACE && wParam != VK_RETURN) break;
+        KillTimer(button, kFillTimer);
+        if (wParam == VK_RETURN) return 0;
+        break;
+    case WM_KILLFOCUS:
+        KillTimer(button, kFillTimer);
+        break;
     case WM_TIMER:
         if (wParam != kFillTimer) break;
         FillOneStep(button, *control);

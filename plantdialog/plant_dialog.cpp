@@ -2,8 +2,8 @@
 // Care, Options and Info, OK, Cancel and the button that opens the control
 // panel. It loads the working copy dialogState from the plant when it
 // opens, places itself beside the plant, and on OK commits the working copy
-// into the plant under the plant lock; Cancel puts the plant back into the
-// rectangle it had when the dialog opened.
+// into the plant under the plant lock; Cancel puts the plant back to the
+// size and place it had when the dialog opened, if the user changed them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -95,9 +95,13 @@ void LoadDialogState() {
             s.brightnessPercent = int32_t(std::lround((Get(h, PlantHeader::brightness) + 1) * 100));
             s.potColor = Get(h, PlantHeader::potColor);
             s.saucerColor = Get(h, PlantHeader::saucerColor);
+            s.openSizeScale = Get(h, PlantHeader::sizeScale);
+            s.openAnchorX = Get(h, PlantHeader::anchorX);
+            s.openAnchorY = Get(h, PlantHeader::anchorY);
         }
     }
     s.savedRect = SharedEditRect();
+    server.placementChangedWhileOpen = false;
     s.changeCode = kChangeNone;
 }
 
@@ -132,8 +136,24 @@ void PlaceBesidePlant(HWND frame) {
     RECT client, window;
     if (!IsWindow(desktop) || !GetClientRect(desktop, &client) || !GetWindowRect(frame, &window))
         return;
-    POINT corner = FramePositionBesidePlant(window, client.right, client.bottom, SharedEditRect());
+    const RECT plant = SharedEditRect();
+    POINT corner = FramePositionBesidePlant(window, client.right, client.bottom, plant);
     ClientToScreen(desktop, &corner);
+    // Inside the work area of the plant's monitor, so OK is never under
+    // the taskbar.
+    POINT plantCorners[2] = {{plant.left, plant.top}, {plant.right, plant.bottom}};
+    MapWindowPoints(desktop, nullptr, plantCorners, 2);
+    const RECT onScreen = {plantCorners[0].x, plantCorners[0].y, plantCorners[1].x, plantCorners[1].y};
+    MONITORINFO monitor = {sizeof monitor};
+    if (GetMonitorInfoA(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        // The primary monitor's work area is also the system's own setting
+        // (the same on Windows; some systems report only the latter).
+        RECT area = monitor.rcWork, system;
+        if ((monitor.dwFlags & MONITORINFOF_PRIMARY) &&
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &system, 0))
+            IntersectRect(&area, &area, &system);
+        corner = FrameKeptInside(corner, window, area);
+    }
     SetWindowPos(frame, nullptr, corner.x, corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -164,11 +184,21 @@ RECT PageRectangle(HWND tabs) {
     return r;
 }
 
+// Tab and the arrows walk into the controls of the shown page and out to
+// the frame's buttons: the tab control and the pages are control parents.
+void MakeControlParent(HWND window) {
+    if (window)
+        SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+}
+
 void CreatePages(HWND tabs) {
-    for (int i = 0; i < kPageCount; i++)
+    MakeControlParent(tabs);
+    for (int i = 0; i < kPageCount; i++) {
         frameState.pages[i] =
             CreateDialogParamA(server.instance, MAKEINTRESOURCEA(kPages[i].resource), tabs,
                                kPages[i].procedure, LPARAM(&frameState.pageRect));
+        MakeControlParent(frameState.pages[i]);
+    }
 }
 
 void ShowPage(int index) {
@@ -211,6 +241,16 @@ void OnTabChanged(HWND frame) {
     server.selectedTab = chosen;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous page.
+void StepPage(HWND frame, int step) {
+    HWND tabs = Tabs(frame);
+    const int current = ValidPage(server.selectedTab);
+    const int next = (current + step + kPageCount) % kPageCount;
+    SendMessageA(tabs, TCM_SETCURSEL, next, 0);
+    OnTabChanged(frame);
+    SetFocus(tabs);
+}
+
 INT_PTR OnNotify(HWND frame, const NMHDR* note) {
     if (note && note->idFrom == IDC_PAGE_TABS && note->code == UINT(TCN_SELCHANGE)) {
         OnTabChanged(frame);
@@ -224,18 +264,27 @@ INT_PTR OnHelp() {
     return TRUE;
 }
 
+// A value of the working copy, or the stored one where it is not a number.
+void SetFinite(uint8_t* h, Field<double> field, double value) {
+    if (std::isfinite(value)) Set(h, field, value);
+}
+
 // The working copy into the plant, under the plant lock; 1025 with the
-// change code tells the main window to draw the plant anew.
+// change code tells the main window to draw the plant anew, and the worker
+// saves the plant at once. The levels keep what the plant drank since the
+// pages were last refreshed.
 void Commit(HWND owner) {
     PlantDialogState& s = dialogState;
     {
         PlantLock lock;
         if (server.plant.header.size() < PlantHeader::kFixedSize) return;
         uint8_t* h = HeaderBytes(server.plant);
-        Set(h, PlantHeader::waterLevel, s.water);
-        Set(h, PlantHeader::fertilizerLevel, s.fertilizer);
-        Set(h, PlantHeader::light, s.light);
-        Set(h, PlantHeader::temperature, s.temperature);
+        SetFinite(h, PlantHeader::waterLevel,
+                  s.water - (s.waterSeen - Get(h, PlantHeader::waterLevel)));
+        SetFinite(h, PlantHeader::fertilizerLevel,
+                  s.fertilizer - (s.fertilizerSeen - Get(h, PlantHeader::fertilizerLevel)));
+        SetFinite(h, PlantHeader::light, s.light);
+        SetFinite(h, PlantHeader::temperature, s.temperature);
         uint32_t flags = Get(h, PlantHeader::flags) & ~(GrowWhileOff | AutoCare);
         flags |= (s.growWhileOff & GrowWhileOff) | (s.automaticCare & AutoCare);
         Set(h, PlantHeader::flags, flags);
@@ -257,22 +306,22 @@ void Commit(HWND owner) {
         Set(h, PlantHeader::saucerColor, s.saucerColor);
     }
     if (s.changeCode != kChangeNone) PostMessageA(owner, kRefreshMessage, WPARAM(s.changeCode), 0);
+    RequestSave();
 }
 
-void RestoreSavedRect(HWND owner) {
-    if (WallglintShared* shared = Shared()) {
-        const RECT& r = dialogState.savedRect;
-        shared->editRect[0] = r.left;
-        shared->editRect[1] = r.top;
-        shared->editRect[2] = r.right;
-        shared->editRect[3] = r.bottom;
-    }
-    SendHookToServer(owner, HookApplyRect);
+// Cancel: the plant goes back to the size and place it had at the opening,
+// but only when it was moved, resized or set to its default meanwhile;
+// growth while the dialog was open is the plant's own.
+void RestoreOpeningPlacement() {
+    if (!server.placementChangedWhileOpen) return;
+    const PlantDialogState& s = dialogState;
+    RestorePlantPlacement(s.savedRect, s.openSizeScale, s.openAnchorX, s.openAnchorY);
 }
 
 void CloseFrame(HWND frame, bool keep) {
-    if (frameState.closing) return;
+    if (frameState.closing || server.dialogClosing) return;
     frameState.closing = true;
+    server.dialogClosing = true;
     HWND owner = GetWindow(frame, GW_OWNER);
     if (!owner) owner = server.mainWindow;
 
@@ -287,17 +336,20 @@ void CloseFrame(HWND frame, bool keep) {
     if (keep)
         Commit(owner);
     else
-        RestoreSavedRect(owner);
+        RestoreOpeningPlacement();
 
+    // Code 34 goes through the main window as the hook library would see
+    // it; its notice to the desktop may deliver other messages meanwhile,
+    // and dialogClosing keeps a code 33 among them from opening a frame.
     if (HookMessage())
         SendHookToServer(owner, HookDialogClosed);
-    else
-        NoteDialogClosed();  // no hook library: nobody else can report it
+    if (server.plantDialog == frame) NoteDialogClosed();
     ConfigWrite("SelTabIndex", kNoIndex, &server.selectedTab, sizeof server.selectedTab, kScopeUser);
     DestroyWindow(frame);
     if (frameState.smallIcon) DestroyIcon(frameState.smallIcon);
     frameState.smallIcon = nullptr;
     frameState.tooltip = nullptr;  // destroyed with its owner
+    server.dialogClosing = false;
 }
 
 void StartControlPanel() {
@@ -355,6 +407,23 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+POINT FrameKeptInside(POINT corner, const RECT& frame, const RECT& area) {
+    const LONG w = frame.right - frame.left, h = frame.bottom - frame.top;
+    if (corner.x + w > area.right) corner.x = area.right - w;
+    if (corner.y + h > area.bottom) corner.y = area.bottom - h;
+    if (corner.x < area.left) corner.x = area.left;
+    if (corner.y < area.top) corner.y = area.top;
+    return corner;
+}
+
+bool PlantDialogKey(const MSG& msg) {
+    HWND frame = server.plantDialog;
+    if (!frame || msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || frameState.closing) return false;
+    StepPage(frame, (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1);
+    return true;
+}
 
 POINT FramePositionBesidePlant(const RECT& frame, int clientWidth, int clientHeight,
                                const RECT& plant) {

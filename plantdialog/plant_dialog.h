@@ -20,9 +20,18 @@ extern OptionsRecord dialogOptions;
 POINT FramePositionBesidePlant(const RECT& frame, int clientWidth, int clientHeight,
                                const RECT& plant);
 
+// The corner of a frame of the size of `frame` moved so that the frame
+// lies inside `area` (a work area); its top-left corner wins when it is
+// larger.
+POINT FrameKeptInside(POINT corner, const RECT& frame, const RECT& area);
+
 // Gives every descendant of `frame` whose control id has a text in the
 // string table (at most 63 characters) a tooltip with that text.
 void RegisterTooltips(HWND frame, HWND tooltip);
+
+// Keys of the plant dialog beyond the dialog manager's (Ctrl+Tab between
+// the pages), offered by the message loop; true when the key was taken.
+bool PlantDialogKey(const MSG& msg);
 
 // The modeless welcome box (dialog 104) owned by `owner`: the plant's icon
 // and name, and how to care for it.

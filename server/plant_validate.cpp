@@ -25,6 +25,10 @@ namespace vg {
 namespace {
 
 constexpr double kRoundingMargin = 1e-12;
+// Bounds of the care values (levels, light 0 to 1, degrees C).
+constexpr double kGreatestCareLevel = 1e9;
+constexpr double kGreatestLight = 100;
+constexpr double kGreatestTemperature = 1000;
 
 class Validator {
 public:
@@ -240,6 +244,16 @@ bool Validator::Numbers() {
         {H::minHeight, "minHeight", 0, limit},
         {H::maxHeight, "maxHeight", 0, limit},
         {H::brightness, "brightness", -light, light},
+        // Care: the pot's levels fall without a floor while nobody waters,
+        // so only what no plant reaches in centuries is refused.
+        {H::waterLevel, "waterLevel", -kGreatestCareLevel, kGreatestCareLevel},
+        {H::fertilizerLevel, "fertilizerLevel", -kGreatestCareLevel, kGreatestCareLevel},
+        {H::idealWater, "idealWater", -kGreatestCareLevel, kGreatestCareLevel},
+        {H::idealFertilizer, "idealFertilizer", -kGreatestCareLevel, kGreatestCareLevel},
+        {H::light, "light", -kGreatestLight, kGreatestLight},
+        {H::idealLight, "idealLight", -kGreatestLight, kGreatestLight},
+        {H::temperature, "temperature", -kGreatestTemperature, kGreatestTemperature},
+        {H::idealTemperature, "idealTemperature", -kGreatestTemperature, kGreatestTemperature},
     };
     for (const Bounded& b : numbers) {
         double v = Get(block_, b.field);

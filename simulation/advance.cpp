@@ -65,7 +65,15 @@ int32_t FoldedDayOfYear(int64_t clock, int32_t fallback) {
 }
 
 void advancePlant(Plant& plant, uint32_t n) {
+    AdvanceTicks(plant, n);
+    FinishAdvance(plant);
+}
+
+void AdvanceTicks(Plant& plant, uint32_t n) {
     for (uint32_t t = 0; t < n; t++) AdvanceOneTick(plant);
+}
+
+void FinishAdvance(Plant& plant) {
     refreshGeometry(plant);
     KeepElementNumbersFinite(plant);
 }

@@ -16,6 +16,13 @@ namespace vg {
 // for n = 0) and KeepElementNumbersFinite.
 void advancePlant(Plant& plant, uint32_t n);
 
+// advancePlant in parts: AdvanceTicks any number of times, then
+// FinishAdvance once, gives exactly what one advancePlant of all the ticks
+// gives; the plant may be read between the parts (its geometry is then
+// that of the last refresh).
+void AdvanceTicks(Plant& plant, uint32_t n);
+void FinishAdvance(Plant& plant);
+
 // Sets every double of the element records that is not a finite number
 // (an overflow or a degenerate vector of a damaged species) to 0, so that
 // the plant the server saves is one the loader takes again.

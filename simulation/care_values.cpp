@@ -37,6 +37,7 @@ std::string FormatTemperature(double celsius, int32_t temperatureUnit) {
 }
 
 double FillStep(double level) {
+    if (!std::isfinite(level)) level = 0;
     double next = level + 0.01;
     if (next < 0) next = 0;
     if (next > 1) next = 1;

@@ -31,10 +31,17 @@ const char* CommandLineTail(const char* commandLine);
 bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode);
 // The message loop; returns the quit message's code.
 int RunMessageLoop();
+// False for a posted message the loop drops (message_filter.cpp).
+bool AcceptPostedMessage(const MSG& msg);
 
 // Main window.
 bool RegisterMainWindowClass();
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Cancel of the plant dialog: the plant back in rect, with the size scale
+// and anchor it had then. The values go back even when the rectangle can
+// no longer be shown as it was (the screen changed): the next frame places
+// the plant from them.
+void RestorePlantPlacement(const RECT& rect, double sizeScale, double anchorX, double anchorY);
 // Code 34: the plant dialog has closed.
 void NoteDialogClosed();
 // The hook message number this process registered.
@@ -52,6 +59,8 @@ void StopRelisting();
 bool StartWorker();
 void StopWorker();
 void PauseWorker();
+// The worker saves the plant at once (after OK), without drawing.
+void RequestSave();
 void ResumeWorker();
 
 // One server per plant file: false when another server holds this one.

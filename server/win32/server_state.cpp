@@ -47,10 +47,11 @@ void CloseOpenDialog() {
         if (!server.plantDialog) break;
         Sleep(100);
     }
-    if (server.plantDialog) {
+    if (HWND stale = server.plantDialog) {
         // It did not report its closing: close it here as code 34 would.
-        DestroyWindow(server.plantDialog);
-        if (server.plantDialog) NoteDialogClosed();
+        server.plantDialog = nullptr;
+        if (IsWindow(stale)) DestroyWindow(stale);
+        NoteDialogClosed();
     }
 }
 
@@ -100,9 +101,16 @@ void ShutDown(bool windowsEnding) {
     }
     Wallglint_Update(&area);
 
-    ApplyShutdownRule(server.plant, int64_t(time(nullptr)));
+    const int64_t now = int64_t(time(nullptr));
+    ApplyShutdownRule(server.plant, now);
+    if (server.ticksLeftAtStop > 0) {
+        // The stop came in the middle of a catch-up: the rest is owed still.
+        uint32_t tickSeconds = Get(HeaderBytes(server.plant), PlantHeader::tickSeconds);
+        SetPlantClock(server.plant, now - int64_t(server.ticksLeftAtStop) * tickSeconds);
+    }
     SaveServerPlant();
     WriteImageCache();
+    WriteLockStats();
 
     FreePlant();
     if (server.dialogFont) {

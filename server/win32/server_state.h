@@ -61,6 +61,27 @@ struct ServerState {
 
     CRITICAL_SECTION plantLock;  // plant state, sizeScale, anchorX, anchorY
     CRITICAL_SECTION pairLock;   // image pair and plantRect
+
+    // The main thread waiting for the plant lock: the worker gives it up
+    // after the tick it is in, and runs at normal priority until then.
+    DWORD mainThreadId = 0;
+    volatile LONG plantLockWanted = 0;
+    volatile LONG workerBoosted = 0;
+    volatile LONG workerPriority = THREAD_PRIORITY_NORMAL;  // as the options ask
+    // Longest plant lock hold of the worker and longest wait of the main
+    // thread for it, in microseconds (written out with VG_LOCK_STATS).
+    volatile LONG longestWorkerHold = 0;
+    volatile LONG longestMainWait = 0;
+    // A save asked for by the main thread (after OK), done by the worker.
+    volatile LONG saveRequested = 0;
+    // From the start of the plant dialog's close to its end: the one time
+    // code 34 is taken, and no code 33 opens a frame over the closing one.
+    volatile bool dialogClosing = false;
+    // The plant was moved, resized or set to its default while the dialog
+    // was open: Cancel puts it back.
+    bool placementChangedWhileOpen = false;
+    // Catch-up ticks a stop cut short; the shutdown keeps them owed.
+    volatile LONG ticksLeftAtStop = 0;
 };
 
 extern ServerState server;
@@ -70,11 +91,20 @@ bool DisplayMatchesStart();
 void WakeWorker(uint32_t ticks, LONG command);
 void ShutDown(bool windowsEnding);
 
-// The plant lock and the image-pair lock.
+// The plant lock and the image-pair lock. On the main thread a plant lock
+// that is busy makes the worker hand it over after its current tick
+// (server/win32/plant_lock.cpp).
 struct PlantLock {
-    PlantLock() { EnterCriticalSection(&server.plantLock); }
+    PlantLock();
     ~PlantLock() { LeaveCriticalSection(&server.plantLock); }
 };
+// Microseconds since an arbitrary start, for the lock figures.
+int64_t Microseconds();
+void NoteLongest(volatile LONG* longest, int64_t microseconds);
+// The worker's priority back to the options' after a hand-over.
+void LowerWorkerAfterHandOver();
+// Writes the lock figures to the file VG_LOCK_STATS names, if any.
+void WriteLockStats();
 struct PairLock {
     PairLock() { EnterCriticalSection(&server.pairLock); }
     ~PairLock() { LeaveCriticalSection(&server.pairLock); }

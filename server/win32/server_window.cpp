@@ -1,6 +1,7 @@
 // The hidden main window: the server's only address. The hook library, the
 // plant dialog and the control panel talk to the server through it.
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "common/wallglint_win32.h"
@@ -117,6 +118,7 @@ bool PlacementAcceptable(const RECT& r, bool keepLimits) {
 // relative to the rectangle.
 LRESULT ApplyPlantRect(const RECT& next, bool keepLimits) {
     if (!PlacementAcceptable(next, keepLimits)) return 0;
+    if (server.plantDialog) server.placementChangedWhileOpen = true;
     RECT old = CurrentPlantRect();
     double oldH = old.bottom - old.top, newH = next.bottom - next.top;
     double r = oldH > 0 ? (1 / oldH) * newH : 1;
@@ -183,6 +185,8 @@ LRESULT OnHookQueryPlantFile() {
 }
 
 LRESULT OnHookOpenDialog() {
+    // A dialog in the middle of its close is still the one frame there is.
+    if (server.dialogClosing) return 0;
     if (server.plantDialog) {
         if (IsIconic(server.plantDialog)) ShowWindow(server.plantDialog, SW_RESTORE);
         SetForegroundWindow(server.plantDialog);
@@ -205,6 +209,13 @@ LRESULT OnHookCloseDialog() {
 }
 
 LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
+    // Code 34 counts only when our own dialog reports its closing (it sets
+    // dialogClosing first); from anyone else it would leave an open dialog
+    // unknown. It is taken during the shutdown too, which waits for it.
+    if (code == HookDialogClosed) {
+        if (server.dialogClosing && server.plantDialog) NoteDialogClosed();
+        return 0;
+    }
     // Shutting down or shut down: the plant and the pair are going or gone,
     // and no plant file is ours any more.
     if (!server.mainWindow || server.shuttingDown) return code == HookQueryPlantFile ? 1 : 0;
@@ -222,7 +233,6 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
     case HookResumeWorker: ResumeWorker(); return 0;
     case HookQueryPlantFile: return OnHookQueryPlantFile();
     case HookOpenDialog: return OnHookOpenDialog();
-    case HookDialogClosed: NoteDialogClosed(); return 0;
     case HookCloseDialog: return OnHookCloseDialog();
     default: return 0;
     }
@@ -301,6 +311,24 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
 }
 
 }  // namespace
+
+void RestorePlantPlacement(const RECT& rect, double sizeScale, double anchorX, double anchorY) {
+    if (!server.mainWindow || server.shuttingDown) return;
+    // The picture at once where it was; then the values it came from.
+    if (PlacementAcceptable(rect, false)) {
+        SetSharedEditRect(rect);
+        ApplyPlantRect(rect, false);
+    }
+    {
+        PlantLock lock;
+        uint8_t* h = HeaderBytes(server.plant);
+        if (std::isfinite(sizeScale) && sizeScale > 0) Set(h, PlantHeader::sizeScale, sizeScale);
+        if (std::isfinite(anchorX)) Set(h, PlantHeader::anchorX, anchorX);
+        if (std::isfinite(anchorY)) Set(h, PlantHeader::anchorY, anchorY);
+    }
+    server.placementChangedWhileOpen = false;
+    WakeWorker(0, Repeat);
+}
 
 RECT SharedEditRect() {
     RECT r = {};

@@ -12,6 +12,7 @@
 #include "common/wallglint_win32.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
+#include "server/catch_up.h"
 #include "server/plant_file.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
@@ -96,6 +97,7 @@ void ShowWelcomeOnce(HWND owner) {
 
 bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     server.instance = instance;
+    server.mainThreadId = GetCurrentThreadId();
     InitDataDirectories();  // the plant path is absolute: go on without
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
@@ -133,7 +135,7 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     PlacePlant();
 
     int64_t now = int64_t(time(nullptr));
-    uint32_t catchUp = StartupCatchUpTicks(server.plant, now);
+    uint32_t catchUp = BoundCatchUp(server.plant, StartupCatchUpTicks(server.plant, now), now);
     server.plant.randomState = uint32_t(now) + uint32_t(uintptr_t(window));
     server.pendingTicks = LONG(catchUp);
 
@@ -158,8 +160,8 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
         *exitCode = 1;
         return false;
     }
-    SetThreadPriority(server.workerThread,
-                      server.options.idleCpuOnly ? THREAD_PRIORITY_IDLE : THREAD_PRIORITY_NORMAL);
+    server.workerPriority = server.options.idleCpuOnly ? THREAD_PRIORITY_IDLE : THREAD_PRIORITY_NORMAL;
+    SetThreadPriority(server.workerThread, int(server.workerPriority));
 
     RECT r;
     {

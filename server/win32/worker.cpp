@@ -30,13 +30,52 @@ bool TakeCommand() {
     }
 }
 
-void AdvancePending() {
-    LONG n = server.pendingTicks;
-    {
-        PlantLock lock;
-        advancePlant(server.plant, uint32_t(n));
+// Longest the worker holds the plant lock in one go; it lets go sooner
+// when the main thread asks for the lock.
+constexpr int64_t kChunkMicroseconds = 10000;
+
+// One part of an advance under the plant lock: ticks until the part's time
+// is up, the main thread wants the lock or the worker is to stop; the last
+// part ends the advance. Returns the ticks done.
+uint32_t AdvanceChunk(uint32_t ticks) {
+    PlantLock lock;
+    const int64_t start = Microseconds();
+    uint32_t done = 0;
+    while (done < ticks) {
+        AdvanceTicks(server.plant, 1);
+        done++;
+        if (server.plantLockWanted || server.workerCommand == Stop ||
+            Microseconds() - start >= kChunkMicroseconds)
+            break;
     }
-    InterlockedExchangeAdd(&server.pendingTicks, -n);
+    if (done == ticks) FinishAdvance(server.plant);
+    NoteLongest(&server.longestWorkerHold, Microseconds() - start);
+    return done;
+}
+
+// The pending ticks in parts, the plant lock free between them; the parts
+// together give what one advance of them all gives. A stop ends the
+// advance early: the ticks left stay owed to the plant.
+LONG AdvancePending() {
+    const uint32_t n = uint32_t(server.pendingTicks);
+    uint32_t done = 0;
+    for (;;) {
+        done += AdvanceChunk(n - done);
+        // A critical section is not handed over in order: the worker waits
+        // until the main thread has it before it asks again.
+        while (server.plantLockWanted && server.workerCommand != Stop) Sleep(1);
+        LowerWorkerAfterHandOver();
+        if (done == n) break;
+        PausePoint();
+        if (server.workerCommand == Stop) {
+            PlantLock lock;
+            FinishAdvance(server.plant);
+            server.ticksLeftAtStop = LONG(n - done);
+            break;
+        }
+    }
+    InterlockedExchangeAdd(&server.pendingTicks, -LONG(n));
+    return LONG(n);
 }
 
 void RefreshDialog() {
@@ -60,10 +99,16 @@ unsigned __stdcall WorkerMain(void*) {
         if (server.workerCommand == Stop) break;
 
         PausePoint();
-        AdvancePending();
+        const bool saveOnly = InterlockedExchange(&server.saveRequested, 0) != 0;
+        const LONG simulated = AdvancePending();
         SaveServerPlant();
         RefreshDialog();
 
+        // Woken only for the save after OK: nothing new to draw.
+        if (saveOnly && simulated == 0 && !server.redrawPending && server.workerCommand == Cycle) {
+            ResetWake();
+            continue;
+        }
         if (server.workerCommand == Cycle) {
             if (!DisplayMatchesStart()) {
                 ResetWake();
@@ -90,6 +135,11 @@ bool StartWorker() {
     return true;
 }
 
+void RequestSave() {
+    server.saveRequested = 1;
+    if (server.wakeEvent) SetEvent(server.wakeEvent);
+}
+
 void PauseWorker() {
     if (!resumeEvent) return;
     ResetEvent(resumeEvent);
@@ -103,6 +153,7 @@ void ResumeWorker() {
 
 void StopWorker() {
     if (server.workerThread) {
+        server.workerPriority = THREAD_PRIORITY_NORMAL;
         SetThreadPriority(server.workerThread, THREAD_PRIORITY_NORMAL);
         for (;;) {
             ResumeWorker();

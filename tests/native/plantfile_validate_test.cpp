@@ -68,6 +68,21 @@ const Broken kBroken[] = {
     {"MaxWidthAbsurd", 2, "maxWidth is 1e+300", [](SamplePlant& s) { Set(H(s), PlantHeader::maxWidth, 1e300); }},
     {"MinWidthInfinite", 2, "minWidth", [](SamplePlant& s) { Set(H(s), PlantHeader::minWidth, HUGE_VAL); }},
     {"MinHeightNegative", 2, "minHeight", [](SamplePlant& s) { Set(H(s), PlantHeader::minHeight, -0.5); }},
+    // Care values: finite, and short of what no plant ever reaches.
+    {"WaterLevelNaN", 2, "waterLevel is nan", [](SamplePlant& s) { Set(H(s), PlantHeader::waterLevel, kNaN); }},
+    {"FertilizerLevelInfinite", 2, "fertilizerLevel is inf",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::fertilizerLevel, HUGE_VAL); }},
+    {"WaterLevelAbsurd", 2, "waterLevel is -1e+300",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::waterLevel, -1e300); }},
+    {"LightNaN", 2, "light is nan", [](SamplePlant& s) { Set(H(s), PlantHeader::light, kNaN); }},
+    {"TemperatureInfinite", 2, "temperature is -inf",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::temperature, -HUGE_VAL); }},
+    {"IdealWaterNaN", 2, "idealWater is nan", [](SamplePlant& s) { Set(H(s), PlantHeader::idealWater, kNaN); }},
+    {"IdealFertilizerAbsurd", 2, "idealFertilizer",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::idealFertilizer, 1e300); }},
+    {"IdealTemperatureNaN", 2, "idealTemperature is nan",
+     [](SamplePlant& s) { Set(H(s), PlantHeader::idealTemperature, kNaN); }},
+    {"IdealLightAbsurd", 2, "idealLight", [](SamplePlant& s) { Set(H(s), PlantHeader::idealLight, 1e9); }},
     {"MaxHeightNaN", 2, "maxHeight", [](SamplePlant& s) { Set(H(s), PlantHeader::maxHeight, kNaN); }},
     {"BrightnessNaN", 2, "brightness", [](SamplePlant& s) { Set(H(s), PlantHeader::brightness, kNaN); }},
     {"BrightnessAbsurd", 2, "brightness", [](SamplePlant& s) { Set(H(s), PlantHeader::brightness, -1e20); }},
@@ -325,6 +340,13 @@ const Odd kOdd[] = {
          Set(H(s), PlantHeader::minWidth, 0.0);
          Set(H(s), PlantHeader::maxHeight, 100.0);
          Set(H(s), PlantHeader::brightness, -10.0);
+     }},
+    {"CareValuesOfAPlantNeglectedForYears",
+     [](SamplePlant& s) {
+         Set(H(s), PlantHeader::waterLevel, -5000.0);
+         Set(H(s), PlantHeader::fertilizerLevel, -1e9);
+         Set(H(s), PlantHeader::light, 1.0);
+         Set(H(s), PlantHeader::temperature, -40.0);
      }},
     {"LeastSizeScaleAndOffScreenPlacement",
      [](SamplePlant& s) {

@@ -2,6 +2,7 @@
 // pass, the start-up and shutdown rules, health, and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -320,6 +321,29 @@ TEST(DeterminismTest, OneAdvanceOfNTicksEqualsNAdvancesOfOne) {
     EXPECT_GT(ElementCount(a), 10u);
     EXPECT_EQ(StateHash(a), StateHash(b));
 }
+
+// The server advances a catch-up in parts, with the plant lock free between
+// them: any split gives the bytes of one advance.
+class AdvanceInPartsTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(AdvanceInPartsTest, GivesTheBytesOfOneAdvance) {
+    ScopedTimeZone tz("UTC0");
+    const uint32_t part = GetParam();
+    Plant whole = BuildSeedling(), parts = BuildSeedling();
+    whole.randomState = parts.randomState = 4242;
+    advancePlant(whole, 1500);
+    for (uint32_t done = 0; done < 1500; done += part) {
+        AdvanceTicks(parts, std::min(part, 1500 - done));
+        // What the main thread reads between two parts leaves no trace.
+        (void)plantHealth(parts);
+    }
+    FinishAdvance(parts);
+    EXPECT_GT(ElementCount(whole), 10u);
+    EXPECT_EQ(parts.header, whole.header);
+    EXPECT_EQ(parts.elements, whole.elements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, AdvanceInPartsTest, ::testing::Values(1u, 7u, 100u, 1499u, 1500u));
 
 // Numbers an advance leaves that are not finite become 0: the plant the
 // server saves after it is one the loader takes again.

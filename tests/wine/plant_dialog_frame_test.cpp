@@ -694,6 +694,28 @@ INSTANTIATE_TEST_SUITE_P(ScreenEdges, PlantDialogPlacement, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
+// A taskbar along any edge: the work area ends before it, and the frame
+// placed beside the plant is moved inside it, so OK can be pressed.
+TEST(PlantDialogPosition, IsKeptInsideTheWorkArea) {
+    const RECT frame = {0, 0, 300, 280};
+    const struct {
+        RECT area;
+        POINT corner, kept;
+    } cases[] = {
+        {{0, 0, 1024, 728}, {450, 500}, {450, 448}},     // taskbar below
+        {{0, 40, 1024, 768}, {100, 10}, {100, 40}},      // taskbar above
+        {{60, 0, 1024, 768}, {20, 300}, {60, 300}},      // taskbar on the left
+        {{0, 0, 964, 768}, {700, 300}, {664, 300}},      // taskbar on the right
+        {{1024, 0, 2048, 728}, {900, 600}, {1024, 448}}, // a second monitor
+        {{0, 0, 200, 200}, {50, 50}, {0, 0}},            // larger than the area
+    };
+    for (const auto& c : cases) {
+        POINT p = FrameKeptInside(c.corner, frame, c.area);
+        EXPECT_EQ(p.x, c.kept.x) << c.corner.x << "," << c.corner.y;
+        EXPECT_EQ(p.y, c.kept.y) << c.corner.x << "," << c.corner.y;
+    }
+}
+
 // The corner as computed, where the frame must be kept on the desktop.
 TEST(PlantDialogPosition, IsKeptOnTheDesktop) {
     const RECT frame = {100, 100, 400, 380};  // 300 x 280
@@ -1231,10 +1253,8 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
             return GetForegroundWindow() == welcome && WindowFromPoint(CentreOnScreen(ok)) == ok;
         },
         5000));
-    // Esc in the box is not the plant dialog's; the click after it shows
-    // that it has been handled.
-    PressKey(VK_ESCAPE);
-    Click(ok);
+    // Enter closes the box, not the plant dialog beside it.
+    PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(welcome); }, 5000));
     EXPECT_TRUE(IsWindow(dialog)) << "the plant dialog stays open";
     server.Hook(bench, HookCloseDialog);
@@ -1250,6 +1270,171 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     ASSERT_TRUE(server.WaitRegistered(bench));
     ASSERT_TRUE(WaitSaved());
     EXPECT_EQ(FindProcessWindow(server.Id(), kWelcomeTitle, 0), nullptr);
+}
+
+// --- the keyboard, through real key presses -----------------------------------------
+
+// The control that has the keyboard focus in the server's dialog.
+HWND FocusOf(HWND dialog) {
+    GUITHREADINFO info = {sizeof info};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+void PressWith(WORD modifier, WORD key) {
+    INPUT in[4] = {};
+    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = modifier;
+    in[1].ki.wVk = in[2].ki.wVk = key;
+    in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof in[0]);
+    PumpFor(30);
+}
+
+// Tab walks the Care page's controls and the frame's buttons, Shift+Tab
+// walks back (the tab control holds the pages: Ctrl+Tab turns them).
+TEST_F(PlantDialog, TabWalksTheCarePageAndTheButtons) {
+    Start();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    std::set<int> visited;
+    std::vector<HWND> order;
+    for (int i = 0; i < 14; i++) {
+        PressKey(VK_TAB);
+        HWND focus = nullptr;
+        WaitUntil([&] { return (focus = FocusOf(dialog)) != nullptr && (order.empty() || focus != order.back()); },
+                  1000);
+        ASSERT_NE(focus, nullptr);
+        visited.insert(GetDlgCtrlID(focus));
+        order.push_back(focus);
+    }
+    for (int id : {IDC_WATER_BUTTON, IDC_FERTILIZE_BUTTON, IDC_LIGHT_SLIDER, IDC_TEMPERATURE_SLIDER,
+                   IDOK, IDCANCEL, IDC_CONTROL_PANEL_BUTTON})
+        EXPECT_EQ(visited.count(id), 1u) << "control " << id << " is never reached";
+    TakeScreenshot("plant_dialog_keyboard_focus");
+    // One step back is the control before the last.
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(dialog) == order[order.size() - 2]; }, 1000));
+    server.Hook(bench, HookCloseDialog);
+    ASSERT_TRUE(WaitClosed());
+}
+
+// Space on the focused water button takes one step; Ctrl+Tab goes to the
+// next page; the arrows move a slider.
+TEST_F(PlantDialog, SpaceFillsArrowsSlideAndCtrlTabTurnsThePage) {
+    CareValues values;
+    values.water = 0.3;
+    Start(PlantRecipe{}, values);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    HWND water = Control(IDC_WATER_BUTTON);
+    for (int i = 0; i < 14 && FocusOf(dialog) != water; i++) {
+        PressKey(VK_TAB);
+        PumpFor(30);
+    }
+    ASSERT_EQ(FocusOf(dialog), water) << "Tab never reaches the water button";
+    PressKey(VK_SPACE);
+
+    HWND light = Control(IDC_LIGHT_SLIDER);
+    const LRESULT before = SendMessageA(light, TBM_GETPOS, 0, 0);
+    for (int i = 0; i < 14 && FocusOf(dialog) != light; i++) PressKey(VK_TAB);
+    ASSERT_EQ(FocusOf(dialog), light);
+    PressKey(VK_RIGHT);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(light, TBM_GETPOS, 0, 0) == before + 1; }, 1000));
+
+    HWND tabs = Control(IDC_PAGE_TABS);
+    PressWith(VK_CONTROL, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageOptions; }, 1000));
+    EXPECT_TRUE(IsWindowVisible(Page(kPageOptions)));
+    PressWith(VK_CONTROL, VK_TAB);
+    PressWith(VK_CONTROL, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageCare; }, 1000));
+
+    server.Hook(bench, HookCloseDialog);
+    ASSERT_TRUE(WaitClosed());
+    Plant stored = StoredAfterClose();
+    EXPECT_NEAR(HeaderDoubleOf(stored, PlantHeader::waterLevel), 0.31, 1e-9) << "one step";
+    EXPECT_NE(HeaderDoubleOf(stored, PlantHeader::light), values.light);
+}
+
+// Enter presses OK, also from the brightness field of the Options page.
+TEST_F(PlantDialog, EnterOnTheOptionsPageKeepsTheTypedBrightness) {
+    Start();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    ASSERT_TRUE(TypeBrightness("112"));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitClosed()) << "Enter did not press OK";
+    EXPECT_NEAR(HeaderDoubleOf(StoredAfterClose(), PlantHeader::brightness), 0.12, 1e-9);
+}
+
+// --- Cancel and the plant's own growth ------------------------------------------------
+
+// Cancel after the plant grew while the dialog was open keeps its size and
+// anchor: growth is not a change of the user's to undo.
+TEST_F(PlantDialog, CancelAfterGrowthKeepsTheSizeAndAnchor) {
+    PlantRecipe recipe;
+    recipe.tickSeconds = 1;
+    Start(recipe);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    const Plant opened = Stored();
+    const RECT openedRect = PlantRect();
+    ASSERT_TRUE(WaitUntil([&] { return !(PlantRect() == openedRect); }, 60000))
+        << "the plant did not grow";
+    Click(Control(IDCANCEL));
+    ASSERT_TRUE(WaitClosed());
+    Plant stored = StoredAfterClose();
+    for (Field<double> f : {PlantHeader::sizeScale, PlantHeader::anchorX, PlantHeader::anchorY})
+        EXPECT_EQ(HeaderDoubleOf(stored, f), HeaderDoubleOf(opened, f));
+}
+
+// A move and Cancel: the size scale and anchor of the opening come back
+// exactly, not as a ratio of rectangles.
+TEST_F(PlantDialog, CancelAfterAMoveRestoresTheSizeAndAnchorExactly) {
+    Start();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    const Plant opened = Stored();
+    const RECT moved = {rect.left - 100, rect.top - 60, rect.left - 100 + (rect.right - rect.left) * 3 / 2,
+                        rect.top - 60 + (rect.bottom - rect.top) * 3 / 2};
+    SetEditRect(bench.shared, moved);
+    server.Hook(bench, HookApplyRect);
+    ASSERT_EQ(PlantRect(), moved);
+    Click(Control(IDCANCEL));
+    ASSERT_TRUE(WaitClosed());
+    Plant stored = StoredAfterClose();
+    for (Field<double> f : {PlantHeader::sizeScale, PlantHeader::anchorX, PlantHeader::anchorY})
+        EXPECT_EQ(HeaderDoubleOf(stored, f), HeaderDoubleOf(opened, f));
+}
+
+// --- texts of the plant ------------------------------------------------------------------
+
+// An ampersand in the name shows as itself, and the degree sign is the
+// character U+00B0 whatever the code page.
+TEST_F(PlantDialog, PlantTextsShowAsTheyAre) {
+    PlantRecipe recipe;
+    recipe.flags |= WelcomeShown;
+    Plant plant = MakeCarePlant(recipe, CareValues{});
+    std::memset(HeaderBytes(plant) + PlantHeader::plantName, 0, PlantHeader::plantNameSize);
+    std::strcpy(reinterpret_cast<char*>(HeaderBytes(plant) + PlantHeader::plantName), "Salt & Pepper");
+    Run(plant);
+    ASSERT_TRUE(WaitFirstFrame());
+    server.Hook(bench, HookOpenDialog);
+    dialog = FindProcessWindow(server.Id(), "Salt & Pepper", 5000);
+    ASSERT_NE(dialog, nullptr);
+    HWND name = Control(IDC_PLANT_NAME);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(GetWindowLongA(name, GWL_STYLE) & SS_NOPREFIX) << "the & would be an underline";
+    EXPECT_TRUE(GetWindowLongA(Control(IDC_CARE_TIPS), GWL_STYLE) & SS_NOPREFIX);
+    wchar_t label[32] = {};
+    GetWindowTextW(Control(IDC_TEMPERATURE_LABEL), label, 32);
+    EXPECT_NE(std::wstring(label).find(L"\u00B0"), std::wstring::npos);
+    SelectTab(kPageInfo);
+    PumpFor(200);
+    TakeScreenshot("plant_dialog_ampersand");
+    server.Hook(bench, HookCloseDialog);
+    ASSERT_TRUE(WaitClosed());
 }
 
 }  // namespace

@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](vg::Plant& p) { vg::Set(p.header.data(), vg::PlantHeader::maxWidth, 1e300); }},
         DamagedCase{"SizeScaleNaN", 2,
                     [](vg::Plant& p) { vg::Set(p.header.data(), vg::PlantHeader::sizeScale, kNaN); }},
+        // A damaged care value would be saved back by every cycle and OK.
+        DamagedCase{"WaterLevelNaN", 2,
+                    [](vg::Plant& p) { vg::Set(p.header.data(), vg::PlantHeader::waterLevel, kNaN); }},
+        DamagedCase{"IdealTemperatureInfinite", 2,
+                    [](vg::Plant& p) {
+                        vg::Set(p.header.data(), vg::PlantHeader::idealTemperature, kInfinity);
+                    }},
         DamagedCase{"AnchorXInfinite", 2,
                     [](vg::Plant& p) { vg::Set(p.header.data(), vg::PlantHeader::anchorX, kInfinity); }},
         DamagedCase{"PlaceTopAbsurd", 2,
