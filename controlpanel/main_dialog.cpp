@@ -71,19 +71,39 @@ void OnOk(HWND dialog) {
         ShowWindow(dialog, SW_HIDE);
 }
 
-void OnQuit() {
+void OnQuit(bool byUser) {
     SaveSettings();
+    panel.quitting = true;
+    panel.quitByUser = byUser;
     PostQuitMessage(0);
 }
 
-INT_PTR OnCommand(HWND dialog, int command) {
+// Cancel: every control goes back to what was applied last.
+void OnCancel(HWND dialog) {
+    ShowOptions(dialog);
+    FillPlantList();
+    ShowWindow(dialog, SW_HIDE);
+}
+
+// A second start asks the panel to show itself.
+LRESULT OnShowRequest(HWND dialog, WPARAM show) {
+    if (panel.quitting) return kPanelEnding;
+    if (show) {
+        ShowWindow(dialog, SW_SHOW);
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(dialog);
+    }
+    return kIdentifyAnswer;
+}
+
+INT_PTR OnCommand(HWND dialog, int command, LPARAM from) {
     switch (command) {
     case IDOK: OnOk(dialog); return TRUE;
-    case IDCANCEL: ShowWindow(dialog, SW_HIDE); return TRUE;
+    case IDCANCEL: OnCancel(dialog); return TRUE;
     case IDC_ADD: AddPlant(); return TRUE;
     case IDC_DELETE: DeleteSelectedPlant(); return TRUE;
     case IDC_ABOUT: ShowAboutBox(); return TRUE;
-    case IDC_QUIT: OnQuit(); return TRUE;
+    case IDC_QUIT: OnQuit(from != 0); return TRUE;  // the button's own message names it
     case IDC_HELP_BUTTON: OpenHelp(nullptr, HelpPath::Short); return TRUE;
     default: return FALSE;
     }
@@ -106,11 +126,19 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (wParam == SPI_SETDESKWALLPAPER) KeepWallpaperName();
         return FALSE;
     case WM_COMMAND:
-        return OnCommand(dialog, LOWORD(wParam));
+        return OnCommand(dialog, LOWORD(wParam), lParam);
     case WM_CTLCOLORSTATIC:
         return INT_PTR(SendMessageA(HWND(lParam), WM_CTLCOLORSTATIC, wParam, lParam));
     case kIdentifyMessage:
         return Answer(dialog, kIdentifyAnswer);
+    case kShowPanelMessage:
+        return Answer(dialog, OnShowRequest(dialog, wParam));
+    case WM_QUERYENDSESSION:
+        return Answer(dialog, TRUE);
+    case WM_ENDSESSION:
+        // Whatever is asked now is not done.
+        if (wParam) panel.quitting = true;
+        return Answer(dialog, 0);
     default:
         return FALSE;
     }
@@ -136,7 +164,8 @@ int ShowMessage(UINT stringId, UINT type, ...) {
     va_start(args, type);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return MessageBoxA(panel.mainDialog, text, "Verdigrove", type);
+    const int answer = MessageBoxA(panel.mainDialog, text, "Verdigrove", type);
+    return panel.quitting ? 0 : answer;
 }
 
 }  // namespace vg
