@@ -142,7 +142,8 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     }
     // The checked plants come to the desktop at every start when none runs
     // (after a Quit and a new start, as the restart message asks).
-    if (hidden || !AnyServerRunning()) ApplyStartList();
+    if (hidden) ApplyStartList();
+    else if (!AnyServerRunning()) StartCheckedPlants();
     if (!hidden) {
         ShowWindow(panel.mainDialog, SW_SHOWNORMAL);
         SetForegroundWindow(panel.mainDialog);

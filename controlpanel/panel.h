@@ -34,6 +34,8 @@ int ShowMessage(UINT stringId, UINT type, ...);
 void SetUpPlantList(HWND list);   // column, image list, check boxes; then fills
 void FillPlantList();
 void ApplyStartList();
+// Starts the checked plants that do not run; the start list stays as it is.
+void StartCheckedPlants();
 // True also when a server does not answer whether it runs the plant: no
 // second server of a plant is started beside a silent one.
 bool IsServerRunning(const char* path);

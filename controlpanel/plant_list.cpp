@@ -182,6 +182,36 @@ void FillPlantList() {
     for (size_t i = 0; i < entries.size(); i++) InsertItem(list, i);
 }
 
+// Starts the plants that do not run yet, while the hook library's list has
+// places; returns the names of those it had none for.
+static std::string StartPlants(const std::vector<const PlantEntry*>& plants) {
+    std::string cannotRun;
+    char path[kPathSize];
+    int places = FreeServerPlaces();
+    for (const PlantEntry* entry : plants) {
+        if (!ComposePlantPath(entry->fileName, path, sizeof path) || IsServerRunning(path)) continue;
+        if (places <= 0) {
+            AppendName(cannotRun, *entry);
+            continue;
+        }
+        StartServer(path);
+        places--;
+    }
+    return cannotRun;
+}
+
+void StartCheckedPlants() {
+    if (ActiveDesktopOn()) return;
+    HWND list = ListWindow();
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    std::vector<const PlantEntry*> checked;
+    for (int position = 0; position < count; position++)
+        if (const PlantEntry* entry = EntryAt(list, position))
+            if (Checked(list, position)) checked.push_back(entry);
+    const std::string cannotRun = StartPlants(checked);
+    if (!cannotRun.empty()) ShowMessage(IDS_PLANTS_CANNOT_RUN, MB_ICONEXCLAMATION | MB_OK, cannotRun.c_str());
+}
+
 // Stops the unchecked plants' servers first, so that their places in the
 // hook library's list are free for the checked ones; then starts the
 // checked plants that do not run, while there are places.
@@ -207,18 +237,7 @@ void ApplyStartList() {
         if (!RecordInStartList(entry->fileName, slot)) AppendName(notRemembered, *entry);
     }
 
-    std::string cannotRun;
-    int places = FreeServerPlaces();
-    for (const PlantEntry* entry : checked) {
-        if (!ComposePlantPath(entry->fileName, path, sizeof path) || IsServerRunning(path)) continue;
-        if (places <= 0) {
-            AppendName(cannotRun, *entry);
-            continue;
-        }
-        StartServer(path);
-        places--;
-    }
-
+    std::string cannotRun = StartPlants(checked);
     if (!notRemembered.empty())
         ShowMessage(IDS_PLANTS_NOT_REMEMBERED, MB_ICONEXCLAMATION | MB_OK, notRemembered.c_str());
     if (!cannotRun.empty()) ShowMessage(IDS_PLANTS_CANNOT_RUN, MB_ICONEXCLAMATION | MB_OK, cannotRun.c_str());

@@ -167,6 +167,9 @@ FunctionEnd
 !macroend
 !insertmacro STOP_VERDIGROVE ""
 !insertmacro STOP_VERDIGROVE "un."
+!include "${__FILEDIR__}/stop_programs.nsh"
+!insertmacro STOP_PROGRAMS_WAIT ""
+!insertmacro STOP_PROGRAMS_WAIT "un."
 
 Function .onInit
   SetShellVarContext all
@@ -227,6 +230,7 @@ Section "Verdigrove" SecMain
   StrCpy $DataDir "$APPDATA\Verdigrove"
 
   Call StopVerdigrove
+  Call WaitForProgramsToEnd
 
   SetOutPath "$INSTDIR"
   SetOverwrite on
@@ -280,6 +284,7 @@ Section "Uninstall"
   StrCpy $DataDir "$APPDATA\Verdigrove"
 
   Call un.StopVerdigrove
+  Call un.WaitForProgramsToEnd
 
   Delete /REBOOTOK "$INSTDIR\VGServer.exe"
   Delete /REBOOTOK "$INSTDIR\Verdigrove.exe"

@@ -161,10 +161,11 @@ TEST_F(ControlPanelStart, QuitSavesWritesRunning0AndEndsWith0) {
     EXPECT_TRUE(StartupShortcutThere()) << "autoStart 1";
 }
 
-TEST_F(ControlPanelStart, MissingInstallRecordEndsWithCode1AndNoWindow) {
+// At a hidden start at logon nobody could read a message: exit 1 silently.
+TEST_F(ControlPanelStart, MissingInstallRecordAtAHiddenStartEndsWithCode1AndNoWindow) {
     ASSERT_TRUE(record.Remove());
     PanelProcess panel;
-    ASSERT_TRUE(panel.Start(SW_SHOWNORMAL));
+    ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
     bool windowSeen = false;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -174,6 +175,22 @@ TEST_F(ControlPanelStart, MissingInstallRecordEndsWithCode1AndNoWindow) {
         15000));
     EXPECT_EQ(panel.WaitExit(0), 1u);
     EXPECT_FALSE(windowSeen);
+    EXPECT_EQ(Settings().Running(), 0xFFFFFFFFu) << "nothing written";
+}
+
+// Started from the Start menu: the user is told what to do, then exit 1.
+TEST_F(ControlPanelStart, MissingInstallRecordAtANormalStartIsToldThenEndsWithCode1) {
+    ASSERT_TRUE(record.Remove());
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Start(SW_SHOWNORMAL));
+    HWND box = panel.WaitMessageBox();
+    ASSERT_NE(box, nullptr) << "a message";
+    EXPECT_EQ(WindowText(box), "Verdigrove");
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(text.find("install Verdigrove again"), std::string::npos) << text;
+    EXPECT_EQ(panel.WaitExit(0), STILL_ACTIVE) << "waits for the user";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(panel.WaitExit(), 1u);
     EXPECT_EQ(Settings().Running(), 0xFFFFFFFFu) << "nothing written";
 }
 
@@ -244,7 +261,9 @@ TEST_F(ControlPanelStart, CancelHidesAndSavesNothing) {
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000)) << "Esc hides the dialog";
     EXPECT_EQ(ReadWholeFile(Settings().Path("Options")), "") << "nothing saved";
-    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1008), BM_GETCHECK, 0, 0), BST_CHECKED) << "the boxes keep it";
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1008), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+        << "the boxes show again what was applied";
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1007), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 // Help: the button and F1 open <installDir>\Verdigrove.htm by its short
