@@ -50,8 +50,13 @@ INT_PTR OnInitDialog(HWND dialog) {
     SetClassLongPtrA(dialog, GCLP_HICON, LONG_PTR(icon));
     SetUpPlantList(GetDlgItem(dialog, IDC_PLANT_LIST));
     ShowOptions(dialog);
-    // The list has the focus, so that Enter means OK.
-    SetFocus(GetDlgItem(dialog, IDC_PLANT_LIST));
+    // The list has the focus, so that Enter means OK, and its first item
+    // is the one the keys act on; the focus is shown from the start.
+    HWND list = GetDlgItem(dialog, IDC_PLANT_LIST);
+    if (ListView_GetItemCount(list) > 0)
+        ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    SetFocus(list);
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     return FALSE;
 }
 
@@ -127,6 +132,14 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case WM_COMMAND:
         return OnCommand(dialog, LOWORD(wParam), lParam);
+    case WM_NOTIFY: {
+        // Del in the plant list is the Delete button.
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == IDC_PLANT_LIST && header->code == LVN_KEYDOWN &&
+            reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == VK_DELETE)
+            DeleteSelectedPlant();
+        return FALSE;
+    }
     case WM_CTLCOLORSTATIC:
         return INT_PTR(SendMessageA(HWND(lParam), WM_CTLCOLORSTATIC, wParam, lParam));
     case kIdentifyMessage:
