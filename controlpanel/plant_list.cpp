@@ -165,7 +165,9 @@ void SetUpPlantList(HWND list) {
     GetClientRect(list, &client);
     LVCOLUMNA column = {};
     column.mask = LVCF_WIDTH;
-    column.cx = client.right - client.left;
+    // Room for a vertical scroll bar: with one, the column still fits and
+    // no horizontal bar comes.
+    column.cx = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL);
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, LPARAM(&column));
 
     if (!panel.imageList) panel.imageList = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);

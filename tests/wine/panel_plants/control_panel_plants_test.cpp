@@ -302,7 +302,8 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
     EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES);
     RECT client;
     GetClientRect(list, &client);
-    EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right - GetSystemMetrics(SM_CXVSCROLL))
+        << "the one column fits beside a vertical scroll bar";
     EXPECT_EQ(ListView_GetImageList(list, LVSIL_SMALL), panel.imageList);
 
     // Refilling starts again from what is on disk.
@@ -446,6 +447,9 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     SetUpPlantList(list);
     ASSERT_EQ(Count(), 33);
     for (int i = 0; i < Count(); i++) ListView_SetCheckState(list, i, TRUE);
+    PaintNow();
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) << "the column fits beside the vertical bar";
 
     ApplyStartList();
     EXPECT_EQ(StartList(), std::vector<std::string>(files.begin(), files.begin() + 32));
