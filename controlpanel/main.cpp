@@ -2,6 +2,7 @@
 // message loop, and the end that takes every plant server with it.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,14 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     panel.instance = instance;
     const bool hidden = showCommand == kStartHidden;
     InitAllCommonControls();
+    // The shell opens the web address and the guide through COM.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    struct ComEnd {
+        HRESULT com;
+        ~ComEnd() {
+            if (SUCCEEDED(com)) CoUninitialize();
+        }
+    } comEnd{com};
     if (InitDataDirectories() != 0) {
         // At a hidden start at logon nobody is there to read it.
         if (!hidden) ShowMessage(IDS_NO_INSTALL_RECORD, MB_ICONSTOP | MB_OK);

@@ -109,7 +109,7 @@ INT_PTR OnCommand(HWND dialog, int command, LPARAM from) {
     case IDC_DELETE: DeleteSelectedPlant(); return TRUE;
     case IDC_ABOUT: ShowAboutBox(); return TRUE;
     case IDC_QUIT: OnQuit(from != 0); return TRUE;  // the button's own message names it
-    case IDC_HELP_BUTTON: OpenHelp(nullptr, HelpPath::Short); return TRUE;
+    case IDC_HELP_BUTTON: OpenGuide(); return TRUE;
     default: return FALSE;
     }
 }
@@ -167,6 +167,11 @@ void SaveSettings() {
     ConfigWrite(kOptionsName, kNoIndex, &panel.options, sizeof panel.options, kScopeUser);
     ConfigWrite(kStartPlantsName, kNoIndex, panel.startList, kStartPlantsSize, kScopeUser);
     UpdateAutoStartShortcut();
+}
+
+void OpenGuide() {
+    if (!OpenHelp(nullptr, HelpPath::Short))
+        ShowMessage(IDS_HELP_FAILED, MB_ICONEXCLAMATION | MB_OK, installDir);
 }
 
 int ShowMessage(UINT stringId, UINT type, ...) {

@@ -218,7 +218,11 @@ void StartCheckedPlants() {
 // hook library's list are free for the checked ones; then starts the
 // checked plants that do not run, while there are places.
 void ApplyStartList() {
-    if (ActiveDesktopOn()) return;
+    if (ActiveDesktopOn()) {
+        // Told when the user pressed OK, not at a hidden start at logon.
+        if (panel.mainDialog && IsWindowVisible(panel.mainDialog)) ShowMessage(IDS_APPLY_SKIPPED, MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
     std::memset(panel.startList, 0, sizeof panel.startList);
     HWND list = ListWindow();
     if (!list) return;
