@@ -194,6 +194,50 @@ TEST_F(ControlPanelStart, MissingInstallRecordAtANormalStartIsToldThenEndsWithCo
     EXPECT_EQ(Settings().Running(), 0xFFFFFFFFu) << "nothing written";
 }
 
+// A record with per-user folders: the shared plants are copied for a new
+// user once, writable; a user who deleted them all keeps an empty folder.
+TEST_F(ControlPanelStart, SharedPlantsAreCopiedOnlyIntoANewUserFolder) {
+    uint8_t bytes[vg::kInstallRecordSize] = {};
+    bytes[vg::InstallRecord::perUser] = 1;
+    std::memcpy(bytes + vg::InstallRecord::installDir, installDir.c_str(), installDir.size());
+    std::memcpy(bytes + vg::InstallRecord::dataDir, dataDir.c_str(), dataDir.size());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Verdigrove", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+    char user[256] = "";
+    DWORD length = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &length));
+    const std::string userDir = dataDir + "\\" + user;
+    const std::string shared = dataDir + "\\STARTER1.PLT", own = userDir + "\\STARTER1.PLT";
+    ASSERT_TRUE(WritePlant(shared, MakePlant(PlantRecipe())));
+    ASSERT_TRUE(SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    struct Round {
+        const char* name;
+        bool deleteOwnFirst;
+        bool copied;
+    } rounds[] = {{"new user", false, true}, {"every plant deleted", true, false}};
+    for (const Round& r : rounds) {
+        if (r.deleteOwnFirst) ASSERT_TRUE(DeleteFileA(own.c_str()));
+        PanelProcess panel;
+        ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
+        ASSERT_NE(panel.WaitMainDialog(), nullptr) << r.name;
+        EXPECT_EQ(GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES, r.copied) << r.name;
+        if (r.copied) {
+            EXPECT_FALSE(GetFileAttributesA(own.c_str()) & FILE_ATTRIBUTE_READONLY) << "the server saves the copy";
+            // Its server has come, so that the panel's Quit ends it.
+            EXPECT_TRUE(WaitUntil([&] { return ServersOf(own).size() == 1; }, 30000));
+        }
+        PostMessageA(panel.mainDialog, WM_COMMAND, 7, 0);
+        EXPECT_EQ(panel.WaitExit(60000), 0u);
+        EXPECT_TRUE(ListedServers().empty());
+    }
+    SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 struct OkCase {
     const char* name;
     int control;          // clicked before OK

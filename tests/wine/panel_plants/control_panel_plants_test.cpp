@@ -411,6 +411,8 @@ TEST_F(PlantListTest, ApplyWithActiveDesktopChangesNothing) {
     activeDesktop = true;
     ApplyStartList();
     EXPECT_EQ(StartList(), (std::vector<std::string>{"IVY.PLT"}));
+    ASSERT_EQ(shownMessages.size(), 1u) << "the user is told that nothing was applied";
+    EXPECT_EQ(shownMessages[0].id, UINT(IDS_APPLY_SKIPPED));
     EXPECT_FALSE(WaitUntil([] { return !ListedServers().empty(); }, 3000)) << "nothing started";
 }
 
