@@ -863,7 +863,7 @@ TEST_F(PlantListTest, DeleteWhileTheServerCatchesUpAYearNeverBringsThePlantBack)
     ASSERT_TRUE(WaitServersOf("OLDFERN.PLT", 1, 60000));
     DWORD processId = 0;
     GetWindowThreadProcessId(ServersOf(PathOf("OLDFERN.PLT"))[0], &processId);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
     ASSERT_NE(process, nullptr);
     ASSERT_TRUE(WriteWholeFile(PathOf("OLDFERN.PIM"), "picture"));
 
