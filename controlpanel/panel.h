@@ -36,8 +36,9 @@ void FillPlantList();
 void ApplyStartList();
 // Starts the checked plants that do not run; the start list stays as it is.
 void StartCheckedPlants();
-// True also when a server does not answer whether it runs the plant: no
-// second server of a plant is started beside a silent one.
+// True also when a server does not answer whether it runs the plant while
+// a server of a plant of that file name is there: no second server of a
+// plant is started beside a silent one.
 bool IsServerRunning(const char* path);
 // Closes the servers of the plant (null: every Verdigrove server) and waits
 // for their processes to end, at most kStopBoundMs. Returns how many did

@@ -137,6 +137,18 @@ Closing StartClosing(HWND window) {
     return Closing{window, process, GetTickCount()};
 }
 
+// A running server of a plant holds an event named after the plant's file.
+bool WakeEventExists(const char* path) {
+    const char* name = std::strrchr(path, '\\');
+    name = name ? name + 1 : path;
+    char eventName[300];
+    if (std::snprintf(eventName, sizeof eventName, "VerdigroveEvent_%s", name) >= int(sizeof eventName)) return true;
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, eventName);
+    if (!event) return false;
+    CloseHandle(event);
+    return true;
+}
+
 }  // namespace
 
 bool IsServerRunning(const char* path) {
@@ -144,9 +156,15 @@ bool IsServerRunning(const char* path) {
     SharedSection section;
     if (!section.shared) return false;
     section.SetQuery(path);
-    for (int32_t slot = 0; slot < section.Count(); slot++)
-        if (section.Ask(section.Server(slot)) != Answer::Other) return true;
-    return false;
+    bool silent = false;
+    for (int32_t slot = 0; slot < section.Count(); slot++) {
+        const Answer answer = section.Ask(section.Server(slot));
+        if (answer == Answer::Runs) return true;
+        silent = silent || answer == Answer::Silent;
+    }
+    // A server that does not answer may be this plant's: it is taken for
+    // one when a server of a plant of this file name is there.
+    return silent && WakeEventExists(path);
 }
 
 int StopServers(const char* path, bool strict) {

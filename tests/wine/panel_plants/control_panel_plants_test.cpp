@@ -589,6 +589,34 @@ TEST_F(PlantListTest, StopServersPassesOverListedWindowsThatHaveEnded) {
     shared->serverCount = 0;
 }
 
+// A listed server whose thread takes no message: asking it times out.
+TEST_F(PlantListTest, ASilentServerCountsAsThePlantsOnlyBesideAServerOfThatName) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND silent = nullptr;
+    std::thread thread([&] {
+        silent = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetEvent(ready);
+        WaitForSingleObject(release, 120000);
+        DestroyWindow(silent);
+    });
+    WaitForSingleObject(ready, 10000);
+    WallglintShared* shared = Wallglint_SharedMem;
+    shared->servers[shared->serverCount++] = uint32_t(uintptr_t(silent));
+
+    EXPECT_FALSE(IsServerRunning(PathOf("ROSE.PLT").c_str())) << "no server of a ROSE.PLT is there";
+    HANDLE wake = CreateEventA(nullptr, TRUE, TRUE, "VerdigroveEvent_ROSE.PLT");
+    EXPECT_TRUE(IsServerRunning(PathOf("ROSE.PLT").c_str())) << "the silent one may be it: no second server";
+    EXPECT_FALSE(IsServerRunning(PathOf("IVY.PLT").c_str()));
+    CloseHandle(wake);
+
+    shared->servers[--shared->serverCount] = 0;
+    SetEvent(release);
+    thread.join();
+    CloseHandle(release);
+    CloseHandle(ready);
+}
+
 // --- Delete -------------------------------------------------------------------------
 
 TEST_F(PlantListTest, DeleteClosesTheRunningServerThenRemovesPlantAndImageFile) {
