@@ -33,7 +33,11 @@ INT_PTR OnWarningInit(HWND dialog, LPARAM flag) {
 
 void OnWarningClose(HWND dialog, int command) {
     int32_t* flag = reinterpret_cast<int32_t*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    if (flag) *flag = IsDlgButtonChecked(dialog, IDC_DONT_SHOW_AGAIN) == BST_CHECKED ? 0 : 1;
+    if (flag) {
+        *flag = IsDlgButtonChecked(dialog, IDC_DONT_SHOW_AGAIN) == BST_CHECKED ? 0 : 1;
+        // Kept at once: the panel may run hidden until the session ends.
+        ConfigWrite("Options", kNoIndex, &panel.options, sizeof panel.options, kScopeUser);
+    }
     EndDialog(dialog, command);
 }
 

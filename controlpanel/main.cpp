@@ -2,6 +2,7 @@
 // message loop, and the end that takes every plant server with it.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,9 +45,10 @@ bool HoldsPlantFile(const char* dir) {
     return true;
 }
 
-// A user without plants of their own gets copies of the shared ones.
+// A new user gets copies of the shared plants, once: a user who has deleted
+// every plant keeps an empty folder, and nothing comes back.
 void SeedUserDirectory() {
-    if (HoldsPlantFile(userDataDir) || !HoldsPlantFile(commonDataDir)) return;
+    if (PathExists(userDataDir) || !HoldsPlantFile(commonDataDir)) return;
     char userDir[kDataDirSize];
     lstrcpynA(userDir, userDataDir, sizeof userDir);
     CreateDirectoryPath(userDir);
@@ -59,9 +61,13 @@ void SeedUserDirectory() {
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         char from[kPathSize], to[kPathSize];
-        if (JoinPath(from, sizeof from, commonDataDir, found.cFileName) &&
-            JoinPath(to, sizeof to, userDataDir, found.cFileName))
-            CopyFileA(from, to, FALSE);
+        if (!JoinPath(from, sizeof from, commonDataDir, found.cFileName) ||
+            !JoinPath(to, sizeof to, userDataDir, found.cFileName) || !CopyFileA(from, to, FALSE))
+            continue;
+        // The copy is the user's plant: its server saves it.
+        const DWORD attributes = GetFileAttributesA(to);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(to, attributes & ~FILE_ATTRIBUTE_READONLY);
     } while (FindNextFileA(search, &found));
     FindClose(search);
 }
@@ -81,12 +87,8 @@ HFONT CreateBoldMessageFont() {
 void ReadSettings() {
     ConfigRead("Options", kNoIndex, &panel.options, sizeof panel.options, kScopeUser);
     ReadStartPlants(panel.startList);
-}
-
-void ShowRunningPanel(HWND running) {
-    ShowWindow(running, SW_SHOW);
-    SetWindowPos(running, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(running);
+    // A unit the dialog cannot show is not saved back either.
+    if (panel.options.temperatureUnit != 0 && panel.options.temperatureUnit != 1) panel.options.temperatureUnit = 0;
 }
 
 void ReleaseResources() {
@@ -112,20 +114,31 @@ int RunMessageLoop() {
 
 int RunControlPanel(HINSTANCE instance, int showCommand) {
     panel.instance = instance;
+    const bool hidden = showCommand == kStartHidden;
     InitAllCommonControls();
-    if (InitDataDirectories() != 0) return 1;
+    // The shell opens the web address and the guide through COM.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    struct ComEnd {
+        HRESULT com;
+        ~ComEnd() {
+            if (SUCCEEDED(com)) CoUninitialize();
+        }
+    } comEnd{com};
+    if (InitDataDirectories() != 0) {
+        // At a hidden start at logon nobody is there to read it.
+        if (!hidden) ShowMessage(IDS_NO_INSTALL_RECORD, MB_ICONSTOP | MB_OK);
+        return 1;
+    }
+    // Before anything else is shown or written: a second start only hands
+    // over to the running panel.
+    HANDLE placeHeld = BecomeTheOnlyPanel(hidden);
+    if (!placeHeld) return 0;
+
     SeedUserDirectory();
     panel.imageList = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);
     panel.boldFont = CreateBoldMessageFont();
     ReadSettings();
     CheckActiveDesktop();
-
-    if (HWND running = FindRunningPanel()) {
-        ShowRunningPanel(running);
-        ReleaseResources();
-        return 0;
-    }
-
     CheckColourDepth();
     KeepWallpaperName();
 
@@ -133,20 +146,32 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     // no server yet.
     if (!CreateMainDialog()) {
         ReleaseResources();
+        LeaveThePanelPlace(placeHeld);
         return 1;
     }
-    if (showCommand == kStartHidden)
-        ApplyStartList();
-    else
+    // The checked plants come to the desktop at every start when none runs
+    // (after a Quit and a new start, as the restart message asks).
+    if (hidden) ApplyStartList();
+    else if (!AnyServerRunning()) StartCheckedPlants();
+    if (!hidden) {
         ShowWindow(panel.mainDialog, SW_SHOWNORMAL);
+        SetForegroundWindow(panel.mainDialog);
+    }
 
     const int quitCode = RunMessageLoop();
 
-    StopServers(nullptr);
+    // The panel is gone for the user at once; it goes on answering while
+    // the servers end.
+    panel.quitting = true;
+    ShowWindow(panel.mainDialog, SW_HIDE);
+    const int left = StopServers(nullptr);
     WriteRunningHandle(nullptr);
+    if (left > 0 && panel.quitByUser)
+        ShowMessage(IDS_SERVERS_LEFT_RUNNING, MB_ICONEXCLAMATION | MB_OK, left, int(kStopBoundMs / 1000));
     DestroyWindow(panel.mainDialog);
     panel.mainDialog = nullptr;
     ReleaseResources();
+    LeaveThePanelPlace(placeHeld);
     return quitCode;
 }
 

@@ -50,8 +50,13 @@ INT_PTR OnInitDialog(HWND dialog) {
     SetClassLongPtrA(dialog, GCLP_HICON, LONG_PTR(icon));
     SetUpPlantList(GetDlgItem(dialog, IDC_PLANT_LIST));
     ShowOptions(dialog);
-    // The list has the focus, so that Enter means OK.
-    SetFocus(GetDlgItem(dialog, IDC_PLANT_LIST));
+    // The list has the focus, so that Enter means OK, and its first item
+    // is the one the keys act on; the focus is shown from the start.
+    HWND list = GetDlgItem(dialog, IDC_PLANT_LIST);
+    if (ListView_GetItemCount(list) > 0)
+        ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    SetFocus(list);
+    SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     return FALSE;
 }
 
@@ -71,20 +76,40 @@ void OnOk(HWND dialog) {
         ShowWindow(dialog, SW_HIDE);
 }
 
-void OnQuit() {
+void OnQuit(bool byUser) {
     SaveSettings();
+    panel.quitting = true;
+    panel.quitByUser = byUser;
     PostQuitMessage(0);
 }
 
-INT_PTR OnCommand(HWND dialog, int command) {
+// Cancel: every control goes back to what was applied last.
+void OnCancel(HWND dialog) {
+    ShowOptions(dialog);
+    FillPlantList();
+    ShowWindow(dialog, SW_HIDE);
+}
+
+// A second start asks the panel to show itself.
+LRESULT OnShowRequest(HWND dialog, WPARAM show) {
+    if (panel.quitting) return kPanelEnding;
+    if (show) {
+        ShowWindow(dialog, SW_SHOW);
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetForegroundWindow(dialog);
+    }
+    return kIdentifyAnswer;
+}
+
+INT_PTR OnCommand(HWND dialog, int command, LPARAM from) {
     switch (command) {
     case IDOK: OnOk(dialog); return TRUE;
-    case IDCANCEL: ShowWindow(dialog, SW_HIDE); return TRUE;
+    case IDCANCEL: OnCancel(dialog); return TRUE;
     case IDC_ADD: AddPlant(); return TRUE;
     case IDC_DELETE: DeleteSelectedPlant(); return TRUE;
     case IDC_ABOUT: ShowAboutBox(); return TRUE;
-    case IDC_QUIT: OnQuit(); return TRUE;
-    case IDC_HELP_BUTTON: OpenHelp(nullptr, HelpPath::Short); return TRUE;
+    case IDC_QUIT: OnQuit(from != 0); return TRUE;  // the button's own message names it
+    case IDC_HELP_BUTTON: OpenGuide(); return TRUE;
     default: return FALSE;
     }
 }
@@ -106,11 +131,27 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (wParam == SPI_SETDESKWALLPAPER) KeepWallpaperName();
         return FALSE;
     case WM_COMMAND:
-        return OnCommand(dialog, LOWORD(wParam));
+        return OnCommand(dialog, LOWORD(wParam), lParam);
+    case WM_NOTIFY: {
+        // Del in the plant list is the Delete button.
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == IDC_PLANT_LIST && header->code == LVN_KEYDOWN &&
+            reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == VK_DELETE)
+            DeleteSelectedPlant();
+        return FALSE;
+    }
     case WM_CTLCOLORSTATIC:
         return INT_PTR(SendMessageA(HWND(lParam), WM_CTLCOLORSTATIC, wParam, lParam));
     case kIdentifyMessage:
         return Answer(dialog, kIdentifyAnswer);
+    case kShowPanelMessage:
+        return Answer(dialog, OnShowRequest(dialog, wParam));
+    case WM_QUERYENDSESSION:
+        return Answer(dialog, TRUE);
+    case WM_ENDSESSION:
+        // Whatever is asked now is not done.
+        if (wParam) panel.quitting = true;
+        return Answer(dialog, 0);
     default:
         return FALSE;
     }
@@ -128,6 +169,11 @@ void SaveSettings() {
     UpdateAutoStartShortcut();
 }
 
+void OpenGuide() {
+    if (!OpenHelp(nullptr, HelpPath::Short))
+        ShowMessage(IDS_HELP_FAILED, MB_ICONEXCLAMATION | MB_OK, installDir);
+}
+
 int ShowMessage(UINT stringId, UINT type, ...) {
     char format[1024] = {};
     LoadStringA(panel.instance, stringId, format, sizeof format);
@@ -136,7 +182,8 @@ int ShowMessage(UINT stringId, UINT type, ...) {
     va_start(args, type);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return MessageBoxA(panel.mainDialog, text, "Verdigrove", type);
+    const int answer = MessageBoxA(panel.mainDialog, text, "Verdigrove", type);
+    return panel.quitting ? 0 : answer;
 }
 
 }  // namespace vg

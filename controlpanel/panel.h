@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "common/config_store.h"
 
@@ -18,23 +19,44 @@ struct PanelState {
     uint8_t startList[kStartPlantsSize] = {};  // "StartPlants"
     HIMAGELIST imageList = nullptr;        // 16 x 16 plant icons
     HFONT boldFont = nullptr;              // message font, weight 700
+    bool quitting = false;                 // Quit, WM_QUIT or the session's end seen
+    bool quitByUser = false;               // Quit pressed, not sent by another program
 };
 
 extern PanelState panel;
 
 // Message box with a string of the string table as printf format, owned by
-// the main dialog, titled "Verdigrove" (main_dialog.cpp).
+// the main dialog, titled "Verdigrove" (main_dialog.cpp). 0 when the box
+// ended because the program is quitting: that is no answer.
 int ShowMessage(UINT stringId, UINT type, ...);
 
 // Plant list and server control (plant_list.cpp, servers.cpp).
 void SetUpPlantList(HWND list);   // column, image list, check boxes; then fills
 void FillPlantList();
 void ApplyStartList();
+// Starts the checked plants that do not run; the start list stays as it is.
+void StartCheckedPlants();
+// True also when a server does not answer whether it runs the plant while
+// a server of a plant of that file name is there: no second server of a
+// plant is started beside a silent one.
 bool IsServerRunning(const char* path);
-void StopServers(const char* path);  // null: every server
+// Closes the servers of the plant (null: every Verdigrove server) and waits
+// for their processes to end, at most kStopBoundMs. Returns how many did
+// not end. `strict`: also waits until no other server is starting, ending
+// or silent, which could still be writing this plant's files; one that
+// stays so counts as not ended.
+constexpr DWORD kStopBoundMs = 30000;
+// Whether any Verdigrove server is there, listed or not.
+bool AnyServerRunning();
+int StopServers(const char* path, bool strict = false);
 void StartServer(const char* path);
 void AddPlant();
 void DeleteSelectedPlant();
+
+// Waits until done() is true or ms have passed, dispatching the thread's
+// messages meanwhile; a WM_QUIT seen sets quitting and is posted again
+// (pumped_wait.cpp). False when the time ran out.
+bool WaitPumping(const std::function<bool()>& done, DWORD ms);
 
 // Desktop checks (desktop_checks.cpp).
 bool ActiveDesktopOn();
@@ -48,6 +70,8 @@ void UpdateAutoStartShortcut();
 
 // Main dialog (main_dialog.cpp): resource 106, created modeless and hidden.
 HWND CreateMainDialog();
+// Opens the guide; tells the user when it cannot be opened.
+void OpenGuide();
 // Writes "Options" and "StartPlants", then updates the Startup shortcut.
 void SaveSettings();
 
@@ -55,11 +79,19 @@ void SaveSettings();
 void ShowAboutBox();
 
 // Single instance (single_instance.cpp): the value the main dialog answers
-// to kIdentifyMessage, and the lookup of a running control panel through
-// "(DFC)Running". FindRunningPanel returns its main dialog, or null.
+// to kIdentifyMessage; kShowPanelMessage (wParam 1: show yourself) is
+// answered with kIdentifyAnswer, or kPanelEnding once the panel quits.
+// FindRunningPanel looks through "(DFC)Running" and returns the running
+// panel's main dialog, or null.
 constexpr UINT kIdentifyMessage = 33785;  // WM_APP + 1017
+constexpr UINT kShowPanelMessage = 33786;
 constexpr LRESULT kIdentifyAnswer = 0x56475250;
+constexpr LRESULT kPanelEnding = 0x56475245;
 HWND FindRunningPanel();
 void WriteRunningHandle(HWND dialog);
+// Null when another panel runs and has been handed over to (this start
+// ends); otherwise the named mutex this panel holds until LeaveThePanelPlace.
+HANDLE BecomeTheOnlyPanel(bool hidden);
+void LeaveThePanelPlace(HANDLE mutex);
 
 }  // namespace vg

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/plant_image_name.h"
 #include "controlpanel/panel.h"
 #include "resources/verdigrove_ids.h"
 #include "server/plant_file.h"
@@ -164,7 +165,9 @@ void SetUpPlantList(HWND list) {
     GetClientRect(list, &client);
     LVCOLUMNA column = {};
     column.mask = LVCF_WIDTH;
-    column.cx = client.right - client.left;
+    // Room for a vertical scroll bar: with one, the column still fits and
+    // no horizontal bar comes.
+    column.cx = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL);
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, LPARAM(&column));
 
     if (!panel.imageList) panel.imageList = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);
@@ -181,34 +184,13 @@ void FillPlantList() {
     for (size_t i = 0; i < entries.size(); i++) InsertItem(list, i);
 }
 
-// Stops the unchecked plants' servers first, so that their places in the
-// hook library's list are free for the checked ones; then starts the
-// checked plants that do not run, while there are places.
-void ApplyStartList() {
-    if (ActiveDesktopOn()) return;
-    std::memset(panel.startList, 0, sizeof panel.startList);
-    HWND list = ListWindow();
-    if (!list) return;
-
-    int count = ListView_GetItemCount(list);
-    std::vector<const PlantEntry*> checked;
-    std::string notRemembered;
-    uint32_t slot = 0;
-    char path[kPathSize];
-    for (int position = 0; position < count; position++) {
-        const PlantEntry* entry = EntryAt(list, position);
-        if (!entry || !ComposePlantPath(entry->fileName, path, sizeof path)) continue;
-        if (!Checked(list, position)) {
-            StopServers(path);
-            continue;
-        }
-        checked.push_back(entry);
-        if (!RecordInStartList(entry->fileName, slot)) AppendName(notRemembered, *entry);
-    }
-
+// Starts the plants that do not run yet, while the hook library's list has
+// places; returns the names of those it had none for.
+static std::string StartPlants(const std::vector<const PlantEntry*>& plants) {
     std::string cannotRun;
+    char path[kPathSize];
     int places = FreeServerPlaces();
-    for (const PlantEntry* entry : checked) {
+    for (const PlantEntry* entry : plants) {
         if (!ComposePlantPath(entry->fileName, path, sizeof path) || IsServerRunning(path)) continue;
         if (places <= 0) {
             AppendName(cannotRun, *entry);
@@ -217,29 +199,190 @@ void ApplyStartList() {
         StartServer(path);
         places--;
     }
+    return cannotRun;
+}
 
+void StartCheckedPlants() {
+    if (ActiveDesktopOn()) return;
+    HWND list = ListWindow();
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    std::vector<const PlantEntry*> checked;
+    for (int position = 0; position < count; position++)
+        if (const PlantEntry* entry = EntryAt(list, position))
+            if (Checked(list, position)) checked.push_back(entry);
+    const std::string cannotRun = StartPlants(checked);
+    if (!cannotRun.empty()) ShowMessage(IDS_PLANTS_CANNOT_RUN, MB_ICONEXCLAMATION | MB_OK, cannotRun.c_str());
+}
+
+// Stops the unchecked plants' servers first, so that their places in the
+// hook library's list are free for the checked ones; then starts the
+// checked plants that do not run, while there are places.
+void ApplyStartList() {
+    if (ActiveDesktopOn()) {
+        // Told when the user pressed OK, not at a hidden start at logon.
+        if (panel.mainDialog && IsWindowVisible(panel.mainDialog)) ShowMessage(IDS_APPLY_SKIPPED, MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    std::memset(panel.startList, 0, sizeof panel.startList);
+    HWND list = ListWindow();
+    if (!list) return;
+
+    int count = ListView_GetItemCount(list);
+    std::vector<const PlantEntry*> checked;
+    std::string notRemembered, notEnded;
+    uint32_t slot = 0;
+    char path[kPathSize];
+    for (int position = 0; position < count; position++) {
+        const PlantEntry* entry = EntryAt(list, position);
+        if (!entry || !ComposePlantPath(entry->fileName, path, sizeof path)) continue;
+        if (!Checked(list, position)) {
+            if (StopServers(path) != 0) AppendName(notEnded, *entry);
+            continue;
+        }
+        checked.push_back(entry);
+        if (!RecordInStartList(entry->fileName, slot)) AppendName(notRemembered, *entry);
+    }
+
+    std::string cannotRun = StartPlants(checked);
     if (!notRemembered.empty())
         ShowMessage(IDS_PLANTS_NOT_REMEMBERED, MB_ICONEXCLAMATION | MB_OK, notRemembered.c_str());
     if (!cannotRun.empty()) ShowMessage(IDS_PLANTS_CANNOT_RUN, MB_ICONEXCLAMATION | MB_OK, cannotRun.c_str());
+    if (!notEnded.empty())
+        ShowMessage(IDS_PLANTS_NOT_ENDED, MB_ICONEXCLAMATION | MB_OK, notEnded.c_str(), int(kStopBoundMs / 1000));
 }
+
+namespace {
+
+// The system's words for an error code, without the line break it ends in.
+std::string SystemReason(DWORD error) {
+    char text[512] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text, nullptr);
+    std::string reason(text, n);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    if (reason.empty()) {
+        char code[32];
+        std::snprintf(code, sizeof code, "Error %lu.", static_cast<unsigned long>(error));
+        reason = code;
+    }
+    return reason;
+}
+
+// Deletes the plant's image file; true when none is left.
+bool DeleteImageFile(const char* plantPath) {
+    char image[kPathSize];
+    if (!PlantImageName(plantPath, image, sizeof image)) return true;
+    return DeleteFileA(image) || GetLastError() == ERROR_FILE_NOT_FOUND || !PathExists(image);
+}
+
+// "NAME_2.PLT", "NAME_3.PLT", ...: the first name not in use in the data
+// directory, kept within a start list slot where the name allows it.
+bool FreePlantName(const char* name, char* freeName, size_t size) {
+    std::string stem(name), extension;
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos) {
+        extension = stem.substr(dot);
+        stem.resize(dot);
+    }
+    for (int n = 2; n < 1000; n++) {
+        const std::string suffix = "_" + std::to_string(n);
+        std::string base = stem;
+        const size_t room = kMaxStartName - extension.size() - suffix.size();
+        if (base.size() > room && room > 0) base.resize(room);
+        const std::string candidate = base + suffix + extension;
+        char path[kPathSize];
+        if (!ComposePlantPath(candidate.c_str(), path, sizeof path)) return false;
+        if (!PathExists(path)) {
+            std::snprintf(freeName, size, "%s", candidate.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The check marks the user has set and not yet applied, by file name.
+std::vector<std::pair<std::string, bool>> CheckMarks(HWND list) {
+    std::vector<std::pair<std::string, bool>> marks;
+    const int count = list ? ListView_GetItemCount(list) : 0;
+    for (int position = 0; position < count; position++)
+        if (const PlantEntry* entry = EntryAt(list, position))
+            marks.emplace_back(entry->fileName, Checked(list, position));
+    return marks;
+}
+
+// Refills the list and puts back the marks of the plants still there.
+void RefillKeepingMarks() {
+    HWND list = ListWindow();
+    const auto marks = CheckMarks(list);
+    FillPlantList();
+    if (!list) return;
+    const int count = ListView_GetItemCount(list);
+    for (int position = 0; position < count; position++) {
+        const PlantEntry* entry = EntryAt(list, position);
+        if (!entry) continue;
+        for (const auto& mark : marks)
+            if (_stricmp(mark.first.c_str(), entry->fileName) == 0)
+                ListView_SetItemState(list, position, INDEXTOSTATEIMAGEMASK(mark.second ? 2 : 1),
+                                      LVIS_STATEIMAGEMASK);
+    }
+}
+
+const char* NameOf(const PlantEntry& entry) { return entry.plantName[0] ? entry.plantName : entry.fileName; }
+
+}  // namespace
 
 int AddPlantFile(const char* sourcePath) {
     const char* slash = std::strrchr(sourcePath, '\\');
     const char* name = slash ? slash + 1 : sourcePath;
+    // Only plant files: a file of another kind could take the place of a
+    // setting or of something else in the data directory.
+    if (!HasPlantExtension(name)) {
+        ShowMessage(IDS_NOT_A_PLANT_NAME, MB_ICONEXCLAMATION | MB_OK, name);
+        return 1;
+    }
     Plant plant;
-    int code = LoadPlantFile(sourcePath, plant);
+    std::string reason;
+    int code = LoadPlantFile(sourcePath, plant, &reason);
     if (code != 0) {
-        ShowMessage(IDS_PLANT_FILE_REFUSED, MB_ICONEXCLAMATION | MB_OK, name, code);
+        ShowMessage(IDS_PLANT_FILE_REFUSED, MB_ICONEXCLAMATION | MB_OK, name, code,
+                    reason.empty() ? "The file cannot be read." : reason.c_str());
         return 1;
     }
     char target[kPathSize];
-    if (!ComposePlantPath(name, target, sizeof target)) return 2;
+    if (!ComposePlantPath(name, target, sizeof target)) {
+        ShowMessage(IDS_COPY_FAILED, MB_ICONEXCLAMATION | MB_OK, name, SystemReason(ERROR_FILENAME_EXCED_RANGE).c_str());
+        return 2;
+    }
     if (SamePath(sourcePath, target)) return 0;  // already in the data directory
-    // A server of the plant being replaced would save its own plant over
-    // the new file: it is closed first, and starts again with the new plant
-    // when the plant is checked at the next OK.
-    if (PathExists(target)) StopServers(target);
-    if (!CopyFileA(sourcePath, target, FALSE)) return 2;
+    if (PathExists(target)) {
+        PlantEntry existing = {};
+        const char* fileName = std::strrchr(target, '\\') + 1;
+        std::string shown = ReadPlantEntry(fileName, existing) ? NameOf(existing) : fileName;
+        char freeName[kPathSize] = "";
+        const bool free = FreePlantName(fileName, freeName, sizeof freeName);
+        const int answer = ShowMessage(free ? IDS_PLANT_EXISTS : IDS_PLANT_EXISTS_REPLACE,
+                                       MB_ICONQUESTION | (free ? MB_YESNOCANCEL : MB_OKCANCEL) | MB_DEFBUTTON2,
+                                       fileName, shown.c_str(), freeName);
+        // A box ended by the program's end is no answer.
+        if (panel.quitting) return 3;
+        if (answer == IDNO && free) {
+            if (!ComposePlantPath(freeName, target, sizeof target)) return 3;
+        } else if (answer != IDYES && answer != IDOK) {
+            return 3;
+        } else if (StopServers(target, true) != 0) {
+            // The old plant's server would save it over the new file.
+            ShowMessage(IDS_PLANT_STILL_RUNS, MB_ICONEXCLAMATION | MB_OK, shown.c_str(), fileName,
+                        int(kStopBoundMs / 1000), "replaced");
+            return 2;
+        }
+    }
+    if (!CopyFileA(sourcePath, target, FALSE)) {
+        ShowMessage(IDS_COPY_FAILED, MB_ICONEXCLAMATION | MB_OK, name, SystemReason(GetLastError()).c_str());
+        return 2;
+    }
+    // The old plant's picture must not stand for the new one.
+    DeleteImageFile(target);
     // A plant copied from a read-only medium must still take the server's saves.
     DWORD attributes = GetFileAttributesA(target);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -258,29 +401,46 @@ void AddPlant() {
     open.lpstrFile = fileName;
     open.nMaxFile = sizeof fileName;
     open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&open)) return;
+    const BOOL chosen = GetOpenFileNameA(&open);
+    if (!chosen || panel.quitting) return;
     AddPlantFile(fileName);
-    FillPlantList();
+    RefillKeepingMarks();
+}
+
+static int SelectedPosition() {
+    HWND list = ListWindow();
+    return list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
 }
 
 void DeleteSelectedPlant() {
     HWND list = ListWindow();
     if (!list) return;
-    int position = ListView_GetSelectionMark(list);
+    // The selected item itself: the selection mark stays after a click
+    // beside the items has cleared the selection.
+    const int position = SelectedPosition();
     if (position < 0) return;
-    const PlantEntry* entry = EntryAt(list, position);
-    if (!entry) return;
-    if (ShowMessage(IDS_CONFIRM_DELETE, MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+    const PlantEntry* found = EntryAt(list, position);
+    if (!found) return;
+    const PlantEntry entry = *found;
+    if (ShowMessage(IDS_CONFIRM_DELETE_PLANT, MB_ICONQUESTION | MB_OKCANCEL, NameOf(entry),
+                    entry.fileName) != IDOK ||
+        panel.quitting)
+        return;
     char path[kPathSize];
-    if (!ComposePlantPath(entry->fileName, path, sizeof path)) return;
-    StopServers(path);
-    DeleteFileA(path);
-    char* dot = std::strrchr(path, '.');
-    if (dot && !std::strchr(dot, '\\') && size_t(dot - path) + 4 < sizeof path) {
-        std::strcpy(dot + 1, "PIM");
-        DeleteFileA(path);
+    if (!ComposePlantPath(entry.fileName, path, sizeof path)) return;
+    // The files go only once no server can save the plant back.
+    if (StopServers(path, true) != 0) {
+        ShowMessage(IDS_PLANT_STILL_RUNS, MB_ICONEXCLAMATION | MB_OK, NameOf(entry), entry.fileName,
+                    int(kStopBoundMs / 1000), "deleted");
+        RefillKeepingMarks();
+        return;
     }
-    FillPlantList();
+    if (!DeleteFileA(path) && PathExists(path)) {
+        ShowMessage(IDS_DELETE_FAILED, MB_ICONEXCLAMATION | MB_OK, entry.fileName, SystemReason(GetLastError()).c_str());
+    } else {
+        DeleteImageFile(path);
+    }
+    RefillKeepingMarks();
 }
 
 }  // namespace vg

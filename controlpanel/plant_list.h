@@ -27,9 +27,12 @@ HWND PlantListWindow();
 // <userDataDir>\<fileName>; false (and "") when it is longer than kMaxPlantPath.
 bool ComposePlantPath(const char* fileName, char* path, size_t size);
 
-// Add's copy step: the plant file at sourcePath, once the plant loader has
-// accepted it, goes into the data directory under its own name.
-// 0 copied, 1 refused (the user is told), 2 the copy failed.
+// Add's copy step: the plant file at sourcePath (a .plt file), once the
+// plant loader has accepted it, goes into the data directory under its own
+// name; over a plant of that name only when the user says so (otherwise
+// beside it under a free name), and only once that plant's server has
+// ended. 0 copied, 1 refused, 2 the copy failed or the old plant still
+// runs (the user is told each), 3 the user cancelled.
 int AddPlantFile(const char* sourcePath);
 
 // Free places in the hook library's list of servers (17 when its section

@@ -184,6 +184,9 @@ FunctionEnd
 !macroend
 !insertmacro STOP_VERDIGROVE ""
 !insertmacro STOP_VERDIGROVE "un."
+!include "${__FILEDIR__}/stop_programs.nsh"
+!insertmacro STOP_PROGRAMS_WAIT ""
+!insertmacro STOP_PROGRAMS_WAIT "un."
 
 Function .onInit
   SetShellVarContext all
@@ -333,6 +336,7 @@ Section "Verdigrove" SecMain
   Call CheckFolderNames
 
   Call StopVerdigrove
+  Call WaitForProgramsToEnd
 
   SetOutPath "$INSTDIR"
   SetOverwrite on
@@ -393,6 +397,7 @@ Section "Uninstall"
   StrCpy $DataDir "$APPDATA\Verdigrove"
 
   Call un.StopVerdigrove
+  Call un.WaitForProgramsToEnd
 
   Delete /REBOOTOK "$INSTDIR\VGServer.exe"
   Delete /REBOOTOK "$INSTDIR\Verdigrove.exe"

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/plant_image_name.h"
 #include "simulation/plant_layout.h"
 
 namespace vg {
@@ -25,13 +26,9 @@ uint64_t RowBytes64(uint64_t width, uint64_t bpp) { return (width * bpp + 31) / 
 }  // namespace
 
 bool PlantImagePath(const char* plantPath, std::string& imagePath) {
-    std::string upper(plantPath);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    size_t at = upper.find(".PLT");
-    if (at == std::string::npos) return false;
-    imagePath = upper.substr(0, at) + ".PIM";
+    std::vector<char> name(std::strlen(plantPath ? plantPath : "") + 8);
+    if (!PlantImageName(plantPath, name.data(), name.size())) return false;
+    imagePath = name.data();
     return true;
 }
 

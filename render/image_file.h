@@ -9,8 +9,7 @@
 
 namespace vg {
 
-// The image file's path: upper-cased, cut at the first ".PLT", ".PIM" added.
-// False when the upper-cased path has no ".PLT" (no image file).
+// The image file's path (PlantImageName in common/plant_image_name.h).
 bool PlantImagePath(const char* plantPath, std::string& imagePath);
 
 struct PlantImage {

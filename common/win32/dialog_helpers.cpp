@@ -53,8 +53,9 @@ bool OpenHelp(const char* anchor, HelpPath form) {
         std::snprintf(parameter, sizeof parameter, "\"%s#%s\"", file, anchor);
     } else if (form == HelpPath::Short) {
         // 0: no short form; sizeof or more: it did not fit and nothing was written.
+        // Without 8.3 names the "short" form keeps its blanks: quoted then.
         const DWORD length = GetShortPathNameA(file, parameter, sizeof parameter);
-        if (length == 0 || length >= sizeof parameter)
+        if (length == 0 || length >= sizeof parameter || std::strchr(parameter, ' '))
             std::snprintf(parameter, sizeof parameter, "\"%s\"", file);
     } else {
         std::snprintf(parameter, sizeof parameter, "\"%s\"", file);

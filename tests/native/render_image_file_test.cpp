@@ -2,13 +2,14 @@
 // back, and files a reader must treat as missing.
 #include <gtest/gtest.h>
 
+#include "common/plant_image_name.h"
 #include "render/image_file.h"
 #include "simulation/plant_layout.h"
 
 namespace vg {
 namespace {
 
-TEST(PlantImagePath, UpperCasedAndCutAtTheFirstPlt) {
+TEST(PlantImagePath, UpperCasedAndCutAtTheFirstPltOfTheFileName) {
     struct Case {
         const char* plant;
         bool has;
@@ -16,7 +17,10 @@ TEST(PlantImagePath, UpperCasedAndCutAtTheFirstPlt) {
     } cases[] = {
         {"C:\\Plants\\fern.plt", true, "C:\\PLANTS\\FERN.PIM"},
         {"C:\\x\\Ivy.PLT", true, "C:\\X\\IVY.PIM"},
-        {"C:\\a.plt\\b.plt", true, "C:\\A.PIM"},
+        {"C:\\a.plt\\b.plt", true, "C:\\A.PLT\\B.PIM"},  // a folder's ".plt" is no plant's
+        {"C:\\a.plt\\b.dat", false, ""},
+        {"C:/x/Rose.Plt", true, "C:/X/ROSE.PIM"},
+        {"C:\\x\\.plt", true, "C:\\X\\.PIM"},
         {"C:\\x\\fern.pltx", true, "C:\\X\\FERN.PIM"},
         {"C:\\x\\fern.dat", false, ""},
         {"C:\\x\\f\xe9rn.plt", true, "C:\\X\\F\xe9RN.PIM"},  // only a to z change
@@ -26,6 +30,27 @@ TEST(PlantImagePath, UpperCasedAndCutAtTheFirstPlt) {
         std::string image = "unchanged";
         EXPECT_EQ(PlantImagePath(c.plant, image), c.has) << c.plant;
         if (c.has) EXPECT_EQ(image, c.image);
+    }
+}
+
+// The buffer form, which the control panel uses: a name that does not fit
+// is refused whole, never cut.
+TEST(PlantImageName, FitsTheBufferOrIsRefused) {
+    struct Case {
+        const char* plant;
+        size_t size;
+        bool has;
+        const char* image;
+    } cases[] = {
+        {"C:\\x\\Ivy.plt", 13, true, "C:\\X\\IVY.PIM"},
+        {"C:\\x\\Ivy.plt", 12, false, ""},
+        {"C:\\x\\Ivy.plt", 1, false, ""},
+        {nullptr, 13, false, ""},
+    };
+    for (const Case& c : cases) {
+        char out[32] = "unchanged";
+        EXPECT_EQ(PlantImageName(c.plant, out, c.size), c.has) << c.size;
+        EXPECT_STREQ(out, c.image) << c.size;
     }
 }
 

@@ -69,9 +69,12 @@ TEST_P(ControlPanelActiveDesktop, WarningSetsItsFlagFromTheBoxOnOkOrEsc) {
     HWND dialog = panel.WaitMainDialog();
     ASSERT_NE(dialog, nullptr) << "the start goes on";
     EXPECT_FALSE(IsWindow(warning));
+    vg::OptionsRecord stored;
+    // Kept at once, not only with the next OK or Quit.
+    EXPECT_TRUE(Settings().ReadOptions(&stored));
+    EXPECT_EQ(stored.showActiveDesktopWarning, c.stored);
     PostMessageA(dialog, WM_COMMAND, 7, 0);
     ASSERT_EQ(panel.WaitExit(), 0u);
-    vg::OptionsRecord stored;
     ASSERT_TRUE(Settings().ReadOptions(&stored));
     EXPECT_EQ(stored.showActiveDesktopWarning, c.stored);
     EXPECT_EQ(stored.showColorWarning, 1);

@@ -94,13 +94,13 @@ const DialogTable kMainDialog = {
         Button(9, BS_PUSHBUTTON, "Help", 204, 16, 50, 14),
         Button(6, BS_PUSHBUTTON, "About", 204, 34, 50, 14),
         Group("Options", 7, 63, 255, 65),
-        Button(1004, BS_AUTOCHECKBOX, "Automatically start with Windows", 16, 77, 122, 10),
-        Button(1002, BS_AUTOCHECKBOX, "Only use idle CPU time", 15, 91, 87, 10),
-        Button(1005, BS_AUTOCHECKBOX, "Follow screen mode", 156, 77, 79, 10),
-        Button(1003, BS_AUTOCHECKBOX, "Compatibility mode", 156, 91, 76, 10),
-        Text(-1, SS_LEFT, "Temperature unit:", 15, 109, 59, 8),
-        Button(1007, BS_AUTORADIOBUTTON, "Centigrade \xB0" "C", 88, 109, 61, 10),
-        Button(1008, BS_AUTORADIOBUTTON, "Fahrenheit \xB0" "F", 156, 109, 61, 10),
+        Button(1004, BS_AUTOCHECKBOX, "Automatically start with Windows", 16, 77, 132, 10),
+        Button(1002, BS_AUTOCHECKBOX, "Only use idle CPU time", 15, 91, 96, 10),
+        Button(1005, BS_AUTOCHECKBOX, "Follow screen mode", 156, 77, 90, 10),
+        Button(1003, BS_AUTOCHECKBOX, "Compatibility mode", 156, 91, 90, 10),
+        Text(-1, SS_LEFT, "Temperature unit:", 15, 109, 70, 8),
+        Button(1007, BS_AUTORADIOBUTTON, "Centigrade \xB0" "C", 88, 109, 64, 10),
+        Button(1008, BS_AUTORADIOBUTTON, "Fahrenheit \xB0" "F", 156, 109, 64, 10),
         Group("Available Plants", 7, 135, 255, 112),
         {1024, "SysListView32", kListStyle,
          LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_NOCOLUMNHEADER, "",
@@ -146,16 +146,16 @@ const DialogTable& ActiveDesktopWarningTable() {
 
 const DialogTable& ColourWarningTable() {
     static const DialogTable table = {
-        "Dialog", 197, 63, "MS Shell Dlg",
+        "Verdigrove", 197, 73, "MS Shell Dlg",
         {
             IconAt(5, 5, 20, 20),
             Text(1009, SS_LEFT, "Color warning:", 35, 5, 130, 10),
             Text(-1, SS_LEFT,
                  "Verdigrove requires at least 65 thousand colors to work correctly. Please change your "
                  "display settings to \"High Color\" or \"True Color\".",
-                 35, 15, 155, 25),
-            Button(1007, BS_AUTOCHECKBOX, "Don't show this message again", 12, 46, 115, 10),
-            Button(1, BS_DEFPUSHBUTTON, "OK", 140, 44, 50, 14),
+                 35, 15, 155, 34),
+            Button(1007, BS_AUTOCHECKBOX, "Don't show this message again", 12, 56, 125, 10),
+            Button(1, BS_DEFPUSHBUTTON, "OK", 140, 54, 50, 14),
         }};
     return table;
 }

@@ -161,10 +161,11 @@ TEST_F(ControlPanelStart, QuitSavesWritesRunning0AndEndsWith0) {
     EXPECT_TRUE(StartupShortcutThere()) << "autoStart 1";
 }
 
-TEST_F(ControlPanelStart, MissingInstallRecordEndsWithCode1AndNoWindow) {
+// At a hidden start at logon nobody could read a message: exit 1 silently.
+TEST_F(ControlPanelStart, MissingInstallRecordAtAHiddenStartEndsWithCode1AndNoWindow) {
     ASSERT_TRUE(record.Remove());
     PanelProcess panel;
-    ASSERT_TRUE(panel.Start(SW_SHOWNORMAL));
+    ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
     bool windowSeen = false;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -175,6 +176,66 @@ TEST_F(ControlPanelStart, MissingInstallRecordEndsWithCode1AndNoWindow) {
     EXPECT_EQ(panel.WaitExit(0), 1u);
     EXPECT_FALSE(windowSeen);
     EXPECT_EQ(Settings().Running(), 0xFFFFFFFFu) << "nothing written";
+}
+
+// Started from the Start menu: the user is told what to do, then exit 1.
+TEST_F(ControlPanelStart, MissingInstallRecordAtANormalStartIsToldThenEndsWithCode1) {
+    ASSERT_TRUE(record.Remove());
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Start(SW_SHOWNORMAL));
+    HWND box = panel.WaitMessageBox();
+    ASSERT_NE(box, nullptr) << "a message";
+    EXPECT_EQ(WindowText(box), "Verdigrove");
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(text.find("install Verdigrove again"), std::string::npos) << text;
+    EXPECT_EQ(panel.WaitExit(0), STILL_ACTIVE) << "waits for the user";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(panel.WaitExit(), 1u);
+    EXPECT_EQ(Settings().Running(), 0xFFFFFFFFu) << "nothing written";
+}
+
+// A record with per-user folders: the shared plants are copied for a new
+// user once, writable; a user who deleted them all keeps an empty folder.
+TEST_F(ControlPanelStart, SharedPlantsAreCopiedOnlyIntoANewUserFolder) {
+    uint8_t bytes[vg::kInstallRecordSize] = {};
+    bytes[vg::InstallRecord::perUser] = 1;
+    std::memcpy(bytes + vg::InstallRecord::installDir, installDir.c_str(), installDir.size());
+    std::memcpy(bytes + vg::InstallRecord::dataDir, dataDir.c_str(), dataDir.size());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Verdigrove", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+    char user[256] = "";
+    DWORD length = sizeof user;
+    ASSERT_TRUE(GetUserNameA(user, &length));
+    const std::string userDir = dataDir + "\\" + user;
+    const std::string shared = dataDir + "\\STARTER1.PLT", own = userDir + "\\STARTER1.PLT";
+    ASSERT_TRUE(WritePlant(shared, MakePlant(PlantRecipe())));
+    ASSERT_TRUE(SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    struct Round {
+        const char* name;
+        bool deleteOwnFirst;
+        bool copied;
+    } rounds[] = {{"new user", false, true}, {"every plant deleted", true, false}};
+    for (const Round& r : rounds) {
+        if (r.deleteOwnFirst) ASSERT_TRUE(DeleteFileA(own.c_str()));
+        PanelProcess panel;
+        ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
+        ASSERT_NE(panel.WaitMainDialog(), nullptr) << r.name;
+        EXPECT_EQ(GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES, r.copied) << r.name;
+        if (r.copied) {
+            EXPECT_FALSE(GetFileAttributesA(own.c_str()) & FILE_ATTRIBUTE_READONLY) << "the server saves the copy";
+            // Its server has come, so that the panel's Quit ends it.
+            EXPECT_TRUE(WaitUntil([&] { return ServersOf(own).size() == 1; }, 30000));
+        }
+        PostMessageA(panel.mainDialog, WM_COMMAND, 7, 0);
+        EXPECT_EQ(panel.WaitExit(60000), 0u);
+        EXPECT_TRUE(ListedServers().empty());
+    }
+    SetFileAttributesA(shared.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 struct OkCase {
@@ -244,7 +305,9 @@ TEST_F(ControlPanelStart, CancelHidesAndSavesNothing) {
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000)) << "Esc hides the dialog";
     EXPECT_EQ(ReadWholeFile(Settings().Path("Options")), "") << "nothing saved";
-    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1008), BM_GETCHECK, 0, 0), BST_CHECKED) << "the boxes keep it";
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1008), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+        << "the boxes show again what was applied";
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1007), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 // Help: the button and F1 open <installDir>\Verdigrove.htm by its short

@@ -348,7 +348,7 @@ const std::vector<ControlRow> kOptionsControls = {
     {1008, "Button", BS_AUTOCHECKBOX, "Grow while computer is off", 14, 16, 99, 10, Exact},
     {1004, "Button", BS_AUTOCHECKBOX, "Automatic Care System", 14, 31, 89, 10, Exact},
     {-1, "Button", BS_GROUPBOX, "Appearance", 4, 53, 100, 82, Exact},
-    {-1, "Static", SS_LEFT, "Brightness:", 14, 67, 36, 8, Exact},
+    {-1, "Static", SS_LEFT, "Brightness:", 14, 67, 40, 8, Exact},
     {1013, "Edit", ES_AUTOHSCROLL, "116", 62, 65, 30, 12, UpDownBuddy},
     {1022, "msctls_updown32",
      UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, nullptr, 84,

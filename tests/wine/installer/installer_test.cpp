@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "simulation/plant_layout.h"
 #include "tests/wine/support/wine_support.h"
 
 namespace {
@@ -567,6 +569,63 @@ TEST_F(Installer, RefusesAFolderOutsideTheAnsiCodePage) {
     for (size_t i = 2; i + 1 < message.size(); i += 2)
         if (message[i + 1] == 0) text += message[i];
     EXPECT_NE(text.find("cannot be installed into"), std::string::npos) << "no message in " << log;
+}
+
+// A plant that catches up a year of missed growth while Setup runs again,
+// and then while the uninstaller runs: a program file is replaced or
+// removed only once every Verdigrove program has ended; otherwise the user
+// is told (exit code 2) and nothing is changed. The plant is saved either way.
+TEST_F(Installer, SetupAndUninstallTouchNoProgramWhileAPlantCatchesUp) {
+    ASSERT_EQ(RunSetup(""), 0);
+    const std::string dir = DefaultInstallDir();
+    const std::string server = dir + "\\VGServer.exe";
+    const std::set<std::string> plants = FileNames(DataDir() + "\\*.PLT");
+    ASSERT_FALSE(plants.empty());
+    for (const bool uninstall : {false, true}) {
+        const std::string folder = uninstall ? "C:\\vgtest\\catchup-uninstall" : "C:\\vgtest\\catchup-setup";
+        ASSERT_TRUE(FreshDirectory(folder));
+        const std::string plant = folder + "\\" + *plants.begin();
+        std::string bytes = ReadWholeFile(DataDir() + "\\" + *plants.begin());
+        ASSERT_GT(bytes.size(), size_t(vg::PlantHeader::flags.offset + 4));
+        const int32_t yearAgo = int32_t(time(nullptr)) - 365 * 86400;
+        uint32_t flags = 0;
+        std::memcpy(&flags, &bytes[vg::PlantHeader::flags.offset], 4);
+        flags |= vg::CleanShutdown | vg::GrowWhileOff | vg::WelcomeShown;
+        std::memcpy(&bytes[vg::PlantHeader::flags.offset], &flags, 4);
+        std::memcpy(&bytes[vg::PlantHeader::clock.offset], &yearAgo, 4);
+        ASSERT_TRUE(WriteWholeFile(plant, bytes));
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(StartProgram("\"" + server + "\" " + plant, SW_SHOWNORMAL, &process));
+        ASSERT_TRUE(FindWindowWithin("VerdigroveMainWnd", nullptr, kWindowMs));
+        WIN32_FILE_ATTRIBUTE_DATA before = {};
+        ASSERT_TRUE(GetFileAttributesExA(server.c_str(), GetFileExInfoStandard, &before));
+
+        const long code = uninstall ? RunUninstaller(dir, "") : RunSetup("");
+        DWORD plantCode = STILL_ACTIVE;
+        bool ended = WaitForProcessExit(process.hProcess, 0, &plantCode);
+        if (code == 0) {
+            EXPECT_TRUE(ended) << (uninstall ? "uninstalled" : "set up") << " while the plant still ran";
+        } else {
+            EXPECT_EQ(code, 2) << "told and stopped";
+            WIN32_FILE_ATTRIBUTE_DATA now = {};
+            EXPECT_TRUE(GetFileAttributesExA(server.c_str(), GetFileExInfoStandard, &now)) << "left in place";
+            EXPECT_EQ(CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime), 0) << "not replaced";
+        }
+        // However long the catch-up takes, the plant ends by itself and is saved.
+        if (!ended) ended = WaitForProcessExit(process.hProcess, 600000, &plantCode);
+        EXPECT_TRUE(ended) << "the plant did not end";
+        if (!ended) TerminateProcess(process.hProcess, 1);
+        EXPECT_EQ(plantCode, 0u);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        const std::string saved = ReadWholeFile(plant);
+        int32_t clock = 0;
+        ASSERT_GT(saved.size(), size_t(vg::PlantHeader::clock.offset + 4));
+        std::memcpy(&clock, &saved[vg::PlantHeader::clock.offset], 4);
+        EXPECT_GT(clock, yearAgo) << "saved after its catch-up";
+        if (code != 0) ASSERT_EQ(uninstall ? RunUninstaller(dir, "") : RunSetup(""), 0) << "once nothing runs";
+    }
+    EXPECT_FALSE(Exists(server));
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ protected:
         shownMessages.clear();
         messageAnswer = IDOK;
         activeDesktop = false;
+        panel.quitting = false;
     }
     void TearDown() override {
         EndAllServers();
@@ -301,7 +302,8 @@ TEST_F(PlantListTest, ShowsEachReadablePlantByNameSortedWithItsIconAndStartListM
     EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES);
     RECT client;
     GetClientRect(list, &client);
-    EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0), client.right - GetSystemMetrics(SM_CXVSCROLL))
+        << "the one column fits beside a vertical scroll bar";
     EXPECT_EQ(ListView_GetImageList(list, LVSIL_SMALL), panel.imageList);
 
     // Refilling starts again from what is on disk.
@@ -409,6 +411,8 @@ TEST_F(PlantListTest, ApplyWithActiveDesktopChangesNothing) {
     activeDesktop = true;
     ApplyStartList();
     EXPECT_EQ(StartList(), (std::vector<std::string>{"IVY.PLT"}));
+    ASSERT_EQ(shownMessages.size(), 1u) << "the user is told that nothing was applied";
+    EXPECT_EQ(shownMessages[0].id, UINT(IDS_APPLY_SKIPPED));
     EXPECT_FALSE(WaitUntil([] { return !ListedServers().empty(); }, 3000)) << "nothing started";
 }
 
@@ -445,6 +449,9 @@ TEST_F(PlantListTest, BeyondTheLimitsPlantsAreNamedToTheUserAndStopServersEndsAl
     SetUpPlantList(list);
     ASSERT_EQ(Count(), 33);
     for (int i = 0; i < Count(); i++) ListView_SetCheckState(list, i, TRUE);
+    PaintNow();
+    EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) << "the column fits beside the vertical bar";
 
     ApplyStartList();
     EXPECT_EQ(StartList(), std::vector<std::string>(files.begin(), files.begin() + 32));
@@ -482,7 +489,7 @@ public:
             WNDCLASSA wc = {};
             wc.lpfnWndProc = Procedure;
             wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "VgStubbornServer";
+            wc.lpszClassName = "VerdigroveMainWnd";  // only servers' windows are closed
             RegisterClassA(&wc);
             window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
             SetEvent(ready);
@@ -582,6 +589,34 @@ TEST_F(PlantListTest, StopServersPassesOverListedWindowsThatHaveEnded) {
     shared->serverCount = 0;
 }
 
+// A listed server whose thread takes no message: asking it times out.
+TEST_F(PlantListTest, ASilentServerCountsAsThePlantsOnlyBesideAServerOfThatName) {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND silent = nullptr;
+    std::thread thread([&] {
+        silent = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetEvent(ready);
+        WaitForSingleObject(release, 120000);
+        DestroyWindow(silent);
+    });
+    WaitForSingleObject(ready, 10000);
+    WallglintShared* shared = Wallglint_SharedMem;
+    shared->servers[shared->serverCount++] = uint32_t(uintptr_t(silent));
+
+    EXPECT_FALSE(IsServerRunning(PathOf("ROSE.PLT").c_str())) << "no server of a ROSE.PLT is there";
+    HANDLE wake = CreateEventA(nullptr, TRUE, TRUE, "VerdigroveEvent_ROSE.PLT");
+    EXPECT_TRUE(IsServerRunning(PathOf("ROSE.PLT").c_str())) << "the silent one may be it: no second server";
+    EXPECT_FALSE(IsServerRunning(PathOf("IVY.PLT").c_str()));
+    CloseHandle(wake);
+
+    shared->servers[--shared->serverCount] = 0;
+    SetEvent(release);
+    thread.join();
+    CloseHandle(release);
+    CloseHandle(ready);
+}
+
 // --- Delete -------------------------------------------------------------------------
 
 TEST_F(PlantListTest, DeleteClosesTheRunningServerThenRemovesPlantAndImageFile) {
@@ -599,8 +634,9 @@ TEST_F(PlantListTest, DeleteClosesTheRunningServerThenRemovesPlantAndImageFile) 
     messageAnswer = IDCANCEL;
     DeleteSelectedPlant();
     ASSERT_EQ(shownMessages.size(), 1u);
-    EXPECT_EQ(shownMessages[0].id, UINT(IDS_CONFIRM_DELETE));
+    EXPECT_EQ(shownMessages[0].id, UINT(IDS_CONFIRM_DELETE_PLANT));
     EXPECT_EQ(shownMessages[0].type, UINT(MB_ICONQUESTION | MB_OKCANCEL));
+    EXPECT_EQ(shownMessages[0].message.rfind("Delete the plant Rose (ROSE.PLT)?", 0), 0u) << shownMessages[0].message;
     EXPECT_TRUE(IsWindow(rose));
     EXPECT_TRUE(FileThere(PathOf("ROSE.PLT")));
     EXPECT_EQ(Count(), 2);
@@ -644,12 +680,17 @@ TEST_F(PlantListTest, AddCopiesLoadablePlantsAndRefusesBrokenOnes) {
         const char* listed;  // the item the list shows afterwards, if any
     } cases[] = {{"ORCHID.PLT", 0, "Orchid"}, {"ROSE.PLT", 0, "New Rose"}, {"TRUNC.PLT", 1, nullptr},
                  {"JUNK.PLT", 1, nullptr},    {"MISSING.PLT", 1, nullptr}};
+    messageAnswer = IDYES;  // replace the plant of the same name
     for (const Case& c : cases) {
         shownMessages.clear();
         EXPECT_EQ(AddPlantFile((source + "\\" + c.file).c_str()), c.code) << c.file;
         FillPlantList();
         EXPECT_EQ(FileThere(PathOf(c.file)), c.code == 0 || std::string(c.file) == "ROSE.PLT") << c.file;
-        if (c.code == 0) {
+        if (c.code == 0 && std::string(c.file) == "ROSE.PLT") {
+            ASSERT_EQ(shownMessages.size(), 1u) << "the user is asked first";
+            EXPECT_EQ(shownMessages[0].id, UINT(IDS_PLANT_EXISTS));
+            EXPECT_GE(Find(c.listed), 0) << c.file;
+        } else if (c.code == 0) {
             EXPECT_TRUE(shownMessages.empty()) << c.file;
             EXPECT_GE(Find(c.listed), 0) << c.file;
         } else {
@@ -692,6 +733,184 @@ TEST_F(PlantListTest, AddOverARunningPlantClosesItsServerBeforeTheCopy) {
     EXPECT_EQ(AddPlantFile(PathOf("ROSE.PLT").c_str()), 0);
     EXPECT_TRUE(IsWindow(running));
     EXPECT_TRUE(FileThere(PathOf("ROSE.PLT")));
+}
+
+// A plant of the same file name is the user's own: replaced only when the
+// user says so, kept beside the new one, or left alone.
+TEST_F(PlantListTest, AddOfAnExistingNameAsksAndReplacesKeepsBothOrAddsNothing) {
+    std::string source = FreshFolder("panel-same-name");
+    ASSERT_TRUE(WritePlantFile(source, {"STARTER1.PLT", "Friend's Fern", RGB(0, 0, 250)}));
+    const std::string newBytes = ReadWholeFile(source + "\\STARTER1.PLT");
+    struct Case {
+        const char* name;
+        int answer;
+        bool quitting;     // the box ended because the program quits
+        int code;
+        bool oldKept;      // the user's plant and its picture stay
+        bool replaced;     // STARTER1.PLT holds the new plant, its old picture gone
+        bool besideIt;     // the new plant as STARTER1_2.PLT
+    } cases[] = {
+        {"replace", IDYES, false, 0, false, true, false},
+        {"keep both", IDNO, false, 0, true, false, true},
+        {"cancel", IDCANCEL, false, 3, true, false, false},
+        {"quit during the question", IDYES, true, 3, true, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(FreshDirectory(folder));
+        Write({{"STARTER1.PLT", "Spider Plant", RGB(0, 160, 0)}});
+        const std::string oldBytes = ReadWholeFile(PathOf("STARTER1.PLT"));
+        ASSERT_TRUE(WriteWholeFile(PathOf("STARTER1.PIM"), "old picture"));
+        SetUpPlantList(list);
+        shownMessages.clear();
+        messageAnswer = c.answer;
+        panel.quitting = c.quitting;
+        EXPECT_EQ(AddPlantFile((source + "\\STARTER1.PLT").c_str()), c.code) << c.name;
+        panel.quitting = false;
+        ASSERT_EQ(shownMessages.size(), 1u) << c.name;
+        EXPECT_EQ(shownMessages[0].id, UINT(IDS_PLANT_EXISTS)) << c.name;
+        EXPECT_EQ(shownMessages[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL)) << c.name;
+        EXPECT_NE(shownMessages[0].message.find("STARTER1.PLT: the plant Spider Plant"), std::string::npos)
+            << shownMessages[0].message;
+        EXPECT_NE(shownMessages[0].message.find("added as STARTER1_2.PLT"), std::string::npos)
+            << shownMessages[0].message;
+        const std::string now = ReadWholeFile(PathOf("STARTER1.PLT"));
+        EXPECT_EQ(now == oldBytes, c.oldKept) << c.name;
+        EXPECT_EQ(now == newBytes, c.replaced) << c.name;
+        EXPECT_EQ(FileThere(PathOf("STARTER1.PIM")), !c.replaced) << c.name << ": the old plant's picture";
+        EXPECT_EQ(FileThere(PathOf("STARTER1_2.PLT")), c.besideIt) << c.name;
+        if (c.besideIt) EXPECT_EQ(ReadWholeFile(PathOf("STARTER1_2.PLT")), newBytes);
+        FillPlantList();
+        EXPECT_EQ(Count(), c.besideIt ? 2 : 1) << c.name;
+    }
+}
+
+TEST_F(PlantListTest, AddTakesOnlyPlantFiles) {
+    std::string source = FreshFolder("panel-not-plt");
+    ASSERT_TRUE(WritePlantFile(source, {"ROSE.PLT", "Rose", RGB(200, 0, 0)}));
+    // A plant file renamed: it would take the place of the settings.
+    for (const char* name : {"Options.dcf", "ROSE.PIM", "ROSE"}) {
+        ASSERT_TRUE(CopyFileA((source + "\\ROSE.PLT").c_str(), (source + "\\" + name).c_str(), FALSE));
+        shownMessages.clear();
+        EXPECT_EQ(AddPlantFile((source + "\\" + name).c_str()), 1) << name;
+        EXPECT_FALSE(FileThere(PathOf(name))) << name;
+        ASSERT_EQ(shownMessages.size(), 1u) << name;
+        EXPECT_EQ(shownMessages[0].id, UINT(IDS_NOT_A_PLANT_NAME)) << name;
+        EXPECT_EQ(shownMessages[0].text, name);
+    }
+}
+
+TEST_F(PlantListTest, AddTellsWhyTheLoaderRefusedAFile) {
+    std::string source = FreshFolder("panel-refused");
+    ASSERT_TRUE(WriteWholeFile(source + "\\JUNK.PLT", std::string(8000, '\x5a')));
+    EXPECT_EQ(AddPlantFile((source + "\\JUNK.PLT").c_str()), 1);
+    ASSERT_EQ(shownMessages.size(), 1u);
+    const std::string& message = shownMessages[0].message;
+    const size_t colon = message.find("):\n");
+    ASSERT_NE(colon, std::string::npos) << message;
+    const size_t end = message.find("\n\nIt has not been added.");
+    ASSERT_NE(end, std::string::npos) << message;
+    EXPECT_GT(end, colon + 3 + 5) << "the loader's reason in words: " << message;
+}
+
+// A click beside the items clears the selection but leaves its mark.
+TEST_F(PlantListTest, DeleteTakesTheSelectedPlantOnlyAndNamesIt) {
+    Write({{"ROSE.PLT", "Rose", RGB(200, 0, 0)}, {"IVY.PLT", "Ivy", RGB(0, 160, 0)}});
+    SetUpPlantList(list);
+    Select("Rose");
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ASSERT_EQ(ListView_GetSelectionMark(list), Find("Rose"));
+    DeleteSelectedPlant();
+    EXPECT_TRUE(shownMessages.empty()) << "nothing selected: nothing asked";
+    EXPECT_TRUE(FileThere(PathOf("ROSE.PLT")));
+
+    Select("Ivy");
+    messageAnswer = IDCANCEL;
+    DeleteSelectedPlant();
+    ASSERT_EQ(shownMessages.size(), 1u);
+    EXPECT_EQ(shownMessages[0].text, "Ivy");
+    EXPECT_EQ(shownMessages[0].message.rfind("Delete the plant Ivy (IVY.PLT)?", 0), 0u) << shownMessages[0].message;
+
+    // The box ended by a Quit: no answer, nothing deleted.
+    messageAnswer = IDOK;
+    panel.quitting = true;
+    DeleteSelectedPlant();
+    panel.quitting = false;
+    EXPECT_TRUE(FileThere(PathOf("IVY.PLT")));
+    EXPECT_EQ(Count(), 2);
+}
+
+// Unchecked check marks the user has not applied survive Add and Delete.
+TEST_F(PlantListTest, AddAndDeleteKeepTheMarksNotYetApplied) {
+    Write({{"ROSE.PLT", "Rose", RGB(200, 0, 0)}, {"IVY.PLT", "Ivy", RGB(0, 160, 0)},
+           {"MOSS.PLT", "Moss", RGB(0, 90, 0)}});
+    SetStartList({"ROSE.PLT"});
+    SetUpPlantList(list);
+    Check("Rose", false);
+    Check("Ivy", true);
+    Select("Moss");
+    DeleteSelectedPlant();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_FALSE(CheckedAt(Find("Rose")));
+    EXPECT_TRUE(CheckedAt(Find("Ivy")));
+}
+
+// A server that does not end: after the bound the user is told, and the
+// plant and its picture stay as they were.
+TEST_F(PlantListTest, DeleteOfAPlantWhoseServerDoesNotEndKeepsItsFiles) {
+    Write({{"SLOW.PLT", "Slow", RGB(200, 0, 0)}});
+    ASSERT_TRUE(WriteWholeFile(PathOf("SLOW.PIM"), "picture"));
+    const std::string bytes = ReadWholeFile(PathOf("SLOW.PLT"));
+    SetUpPlantList(list);
+    StubbornServer stubborn(PathOf("SLOW.PLT"), 0);
+    Select("Slow");
+    DeleteSelectedPlant();
+    ASSERT_EQ(shownMessages.size(), 2u);
+    EXPECT_EQ(shownMessages[1].id, UINT(IDS_PLANT_STILL_RUNS));
+    EXPECT_EQ(shownMessages[1].text, "Slow");
+    EXPECT_EQ(ReadWholeFile(PathOf("SLOW.PLT")), bytes);
+    EXPECT_EQ(ReadWholeFile(PathOf("SLOW.PIM")), "picture");
+    EXPECT_EQ(Count(), 1);
+}
+
+// A real server catching up a year of missed ticks when Delete comes: the
+// plant is gone once its process has ended, or the user is told and both
+// files are there; the plant never comes back.
+TEST_F(PlantListTest, DeleteWhileTheServerCatchesUpAYearNeverBringsThePlantBack) {
+    PlantRecipe recipe;
+    recipe.flags = WelcomeShown | CleanShutdown | GrowWhileOff;
+    recipe.clock = int32_t(time(nullptr)) - 365 * 86400;
+    recipe.padding = 4 << 20;  // a slow save
+    Plant plant = MakeDrawnPlant(recipe);
+    char* name = reinterpret_cast<char*>(plant.header.data() + PlantHeader::plantName);
+    std::snprintf(name, PlantHeader::plantNameSize, "%s", "Old Fern");
+    ASSERT_TRUE(WritePlant(PathOf("OLDFERN.PLT"), plant));
+    Write({{"IVY.PLT", "Ivy", RGB(0, 160, 0)}});
+    SetStartList({"OLDFERN.PLT"});
+    SetUpPlantList(list);
+    ApplyStartList();
+    ASSERT_TRUE(WaitServersOf("OLDFERN.PLT", 1, 60000));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(ServersOf(PathOf("OLDFERN.PLT"))[0], &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(WriteWholeFile(PathOf("OLDFERN.PIM"), "picture"));
+
+    Select("Old Fern");
+    DeleteSelectedPlant();
+    const bool told = shownMessages.size() == 2 && shownMessages[1].id == IDS_PLANT_STILL_RUNS;
+    if (told) {
+        EXPECT_TRUE(FileThere(PathOf("OLDFERN.PLT")));
+        EXPECT_EQ(ReadWholeFile(PathOf("OLDFERN.PIM")), "picture") << "left as it was";
+        // A server that takes longer than that to end is not waited for here.
+        if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 9);
+    } else {
+        EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0) << "deleted only after its server ended";
+        EXPECT_FALSE(FileThere(PathOf("OLDFERN.PLT"))) << "its last save did not bring it back";
+        EXPECT_FALSE(FileThere(PathOf("OLDFERN.PIM")));
+    }
+    ASSERT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    EXPECT_TRUE(FileThere(PathOf("IVY.PLT")));
 }
 
 // The real open-file dialog, filled in and confirmed from another thread.

@@ -1,0 +1,160 @@
+// Every text of every dialog of Verdigrove.exe and VGServer.exe fits its
+// control in the font the dialog really gets: each dialog template is
+// created from the program's own resources, and every static text, push
+// button, check box, radio button and group box is measured with
+// GetTextExtentPoint32 (or DrawText for texts that wrap) in its font.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/wine_support.h"
+
+namespace vgtest {
+namespace {
+
+// Room a check box's or a radio button's glyph and the gap after it take,
+// and what a text must leave to spare.
+constexpr int kGlyphGap = 4;
+constexpr int kSpare = 2;
+
+BOOL CALLBACK AddDialogId(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+    if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<WORD>*>(param)->push_back(WORD(uintptr_t(name)));
+    return TRUE;
+}
+
+std::vector<WORD> DialogIds(HMODULE module) {
+    std::vector<WORD> ids;
+    EnumResourceNamesA(module, RT_DIALOG, AddDialogId, LONG_PTR(&ids));
+    return ids;
+}
+
+INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+std::string ClassOf(HWND window) {
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The text as drawn: "&&" is one ampersand, a single "&" marks a key.
+std::string Shown(const std::string& text, bool prefix) {
+    if (!prefix) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '&' && i + 1 < text.size()) i++;
+        out += text[i];
+    }
+    return out;
+}
+
+// The texts of one created dialog that do not fit, as "id "text": need/have".
+std::vector<std::string> Misfits(HWND dialog) {
+    std::vector<std::string> found;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char raw[1024] = "";
+        GetWindowTextA(child, raw, sizeof raw);
+        if (!raw[0]) continue;
+        const std::string cls = ClassOf(child);
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        RECT client;
+        GetClientRect(child, &client);
+        const int width = client.right, height = client.bottom;
+        HDC dc = GetDC(child);
+        HFONT font = HFONT(SendMessageA(child, WM_GETFONT, 0, 0));
+        HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+        TEXTMETRICA metrics = {};
+        GetTextMetricsA(dc, &metrics);
+        int need = 0, have = 0;
+        bool measured = true;
+        if (_stricmp(cls.c_str(), "Static") == 0) {
+            const LONG type = style & SS_TYPEMASK;
+            if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP &&
+                type != SS_SIMPLE) {
+                measured = false;
+            } else {
+                const std::string text = Shown(raw, !(style & SS_NOPREFIX));
+                SIZE size = {};
+                GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+                if (height >= 2 * metrics.tmHeight && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) {
+                    // A text that may wrap: all its lines within the height.
+                    RECT r = {0, 0, width, 0};
+                    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+                    need = r.bottom;
+                    have = height;
+                    if (r.right > width) need = height + 1;
+                } else {
+                    need = size.cx;
+                    have = width;
+                }
+            }
+        } else if (_stricmp(cls.c_str(), "Button") == 0) {
+            const LONG type = style & BS_TYPEMASK;
+            const std::string text = Shown(raw, true);
+            SIZE size = {};
+            GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+            have = width;
+            switch (type) {
+            case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE:
+            case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+                need = GetSystemMetrics(SM_CXMENUCHECK) + kGlyphGap + size.cx + kSpare;
+                break;
+            case BS_GROUPBOX:
+                need = size.cx + 2 * metrics.tmAveCharWidth + kSpare;
+                break;
+            case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON:
+                need = (style & (BS_BITMAP | BS_ICON)) ? 0 : size.cx + 2 * GetSystemMetrics(SM_CXEDGE) + kSpare;
+                break;
+            default:
+                measured = false;
+            }
+        } else {
+            measured = false;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        if (measured && need > have)
+            found.push_back(std::to_string(GetDlgCtrlID(child)) + " \"" + raw + "\": needs " + std::to_string(need) +
+                            " px, has " + std::to_string(have));
+    }
+    return found;
+}
+
+class DialogTextFit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DialogTextFit, EveryTextFitsItsControl) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    const std::string path = EnvPath("VG_INSTALL_DIR") + "\\" + GetParam();
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << path;
+    // Pages are child dialogs: they get a parent of their own.
+    HWND parent = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+    const std::vector<WORD> ids = DialogIds(module);
+    EXPECT_FALSE(ids.empty()) << path;
+    int measured = 0;
+    for (WORD id : ids) {
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), RT_DIALOG);
+        ASSERT_NE(found, nullptr) << id;
+        const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
+        HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate, parent, Quiet, 0);
+        ASSERT_NE(dialog, nullptr) << GetParam() << " dialog " << id << " could not be created";
+        for (const std::string& misfit : Misfits(dialog)) ADD_FAILURE() << GetParam() << " dialog " << id << ": " << misfit;
+        measured++;
+        DestroyWindow(dialog);
+    }
+    EXPECT_EQ(measured, int(ids.size()));
+    DestroyWindow(parent);
+    FreeLibrary(module);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DialogTextFit, ::testing::Values("Verdigrove.exe", "VGServer.exe"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
+
+}  // namespace
+}  // namespace vgtest
