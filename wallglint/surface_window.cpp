@@ -112,7 +112,9 @@ void EndIfEmpty(bool serverLeft) {
         ListLock lock(surface.sections);
         if (!lock.locked())
             return;
-        RemoveDeadServers(surface.sections);
+        RECT gone = {};
+        if (RemoveDeadServers(surface.sections, &gone) > 0 && surface.window)
+            InvalidateRect(surface.window, &gone, FALSE);  // their pictures go with them
         if (ListedCount(*surface.sections.shared) > 0) {
             surface.everListed = true;
             return;
