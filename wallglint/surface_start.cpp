@@ -60,8 +60,7 @@ std::wstring SurfaceProgramPath(HMODULE library) {
 // a paint message for every uncovered area, as on Windows without desktop
 // composition. Wine reads the setting when the program starts.
 void DrawSurfaceStraightUnderWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+    if (!RunningUnderWine())
         return;
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\WallglintSurface.exe\\X11 Driver", 0,

@@ -76,6 +76,9 @@ bool LiveServerWindow(uint32_t window);
 PlantSlot* FindSlot(PrivateState& priv, uint32_t window);
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect);
 
+// True under Wine (its ntdll exports wine_get_version).
+bool RunningUnderWine();
+
 // One listed server as the surface sees it at one moment.
 struct ServerView {
     HWND window;
