@@ -31,7 +31,7 @@ struct PlantSlot {
 
 struct PrivateState {
     uint32_t surfaceProcessId;  // running surface, 0 when none or ending
-    uint32_t reserved;
+    uint32_t drawingPaused;     // 1 while the surface draws nothing (full screen, locked)
     PlantSlot plants[kMaxServers];
 };
 

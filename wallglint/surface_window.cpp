@@ -128,8 +128,10 @@ void Withdraw() {
     Sections& s = surface.sections;
     if (s.shared->desktopWindow == FromWindow(surface.window))
         s.shared->desktopWindow = 0;
-    if (s.priv->surfaceProcessId == GetCurrentProcessId())
+    if (s.priv->surfaceProcessId == GetCurrentProcessId()) {
         s.priv->surfaceProcessId = 0;
+        s.priv->drawingPaused = 0;
+    }
 }
 
 void Finish() {
@@ -215,6 +217,8 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         EndIfEmpty(true);
         return 0;
     case WM_TIMER:
+        if (OnPauseTimer(wParam))
+            return 0;
         if (wParam == kHousekeepingTimer) {
             EndIfEmpty(false);
             if (surface.ending)
@@ -244,6 +248,9 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         return MA_NOACTIVATE;
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
+        return 0;
+    case WM_WTSSESSION_CHANGE:
+        OnSessionChange(wParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick(PointOf(lParam));
@@ -292,6 +299,7 @@ bool CreateSurfaceWindow() {
         return false;
     surface.window = window;
     SetTimer(window, kHousekeepingTimer, kHousekeepingMs, nullptr);
+    StartPauseWatch(window);
     Publish(window);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "common/wallglint_win32.h"
 #include "wallglint/edit_geometry.h"
+#include "wallglint/surface_state.h"
 #include "wine_support.h"
 
 namespace vg {
@@ -485,7 +486,8 @@ int WrongPlantPixels(const RECT& r, COLORREF colour, COLORREF background) {
 // own: Wine's move loop runs on the window's thread while the test drags.
 class CoverWindow {
 public:
-    explicit CoverWindow(RECT rect) : rect(rect) {
+    explicit CoverWindow(RECT rect, DWORD style = WS_OVERLAPPED | WS_CAPTION, const char* cls = "WallglintTestCover")
+        : rect(rect), style(style), cls(cls) {
         ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread = CreateThread(nullptr, 0, Run, this, 0, &threadId);
         WaitForSingleObject(ready, 10000);
@@ -507,12 +509,12 @@ private:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "WallglintTestCover";
+        wc.lpszClassName = self->cls;
         RegisterClassA(&wc);
         const RECT& r = self->rect;
-        self->window = CreateWindowA(wc.lpszClassName, "Cover", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, r.left,
-                                     r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance,
-                                     nullptr);
+        self->window = CreateWindowA(wc.lpszClassName, "Cover", self->style | WS_VISIBLE, r.left, r.top,
+                                     r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+        SetForegroundWindow(self->window);
         SetEvent(self->ready);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0)
@@ -522,6 +524,8 @@ private:
         return 0;
     }
     RECT rect;
+    DWORD style;
+    const char* cls;
     HANDLE ready = nullptr, thread = nullptr;
     DWORD threadId = 0;
 };
@@ -609,6 +613,85 @@ TEST_F(WallglintTest, PictureOfAServerThatDiedIsRemoved) {
     EXPECT_TRUE(WaitUntil(empty, 5000)) << "the dead server's picture is gone";
     EXPECT_EQ(0, WrongPlantPixels(living.rect, RGB(40, 80, 200), background)) << "the other stays";
     EXPECT_FALSE(Listed(dying.window));
+}
+
+// --- pause behind full-screen programs ------------------------------------------
+
+// The surface's "drawing paused" word in its private section.
+bool DrawingPaused() {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, vg::kPrivateSectionName);
+    if (!mapping)
+        return false;
+    bool paused = false;
+    if (auto* state = static_cast<const vg::PrivateState*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+        paused = state->drawingPaused != 0;
+        UnmapViewOfFile(state);
+    }
+    CloseHandle(mapping);
+    return paused;
+}
+
+// While drawing is paused an update asks no server to draw; when it ends,
+// every plant is drawn again at once.
+void ExpectPausedThenWholeAgain(const FakePlant& fake, const char* name, const std::function<void()>& end) {
+    ASSERT_TRUE(WaitUntil(DrawingPaused, 3000)) << name << ": drawing pauses";
+    Settle(300);
+    fake.ClearLog();
+    Wallglint_Update(&fake.rect);
+    Settle(600);
+    EXPECT_FALSE(fake.Logged("draw")) << name << ": nothing is drawn while paused";
+    DWORD start = GetTickCount();
+    end();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    EXPECT_TRUE(WaitUntil([&] { return !DrawingPaused() && WrongPlantPixels(fake.rect, kRed, background) == 0; },
+                          5000))
+        << name << ": the plant is whole again";
+    std::printf("[ measured ] %s: plant whole %lu ms after the pause ended\n", name,
+                static_cast<unsigned long>(GetTickCount() - start));
+}
+
+TEST_F(WallglintTest, DrawingPausesBehindAProgramCoveringItsMonitor) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* name;
+        RECT rect;
+        DWORD style;
+        const char* cls;
+        bool pauses;
+    } cases[] = {
+        {"full screen", {0, 0, sw, sh}, WS_POPUP, "WallglintTestGame", true},
+        {"96 % of the screen", {0, 0, sw, sh * 96 / 100}, WS_POPUP, "WallglintTestGame", true},
+        {"larger than the screen", {-8, -8, sw + 8, sh + 8}, WS_POPUP, "WallglintTestGame", true},
+        {"90 % of the screen", {0, 0, sw, sh * 90 / 100}, WS_POPUP, "WallglintTestGame", false},
+        {"the shell's own window", {0, 0, sw, sh}, WS_POPUP, "MultitaskingViewFrame", false},
+    };
+    const FakePlant& fake = StartFake();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    ASSERT_TRUE(WaitUntil([&] { return WrongPlantPixels(fake.rect, kRed, background) == 0; }));
+    for (const auto& c : cases) {
+        auto* cover = new CoverWindow(c.rect, c.style, c.cls);
+        if (c.pauses) {
+            ExpectPausedThenWholeAgain(fake, c.name, [&] { delete cover; });
+        } else {
+            Settle(800);
+            EXPECT_FALSE(DrawingPaused()) << c.name;
+            fake.ClearLog();
+            Wallglint_Update(&fake.rect);
+            EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 3000)) << c.name << ": still drawn";
+            delete cover;
+        }
+    }
+}
+
+TEST_F(WallglintTest, DrawingPausesWhileTheSessionIsLocked) {
+    const FakePlant& fake = StartFake();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    ASSERT_TRUE(WaitUntil([&] { return WrongPlantPixels(fake.rect, kRed, background) == 0; }));
+    // Wine never locks: the session notices are sent as Windows sends them.
+    PostMessageA(SurfaceWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1);
+    ExpectPausedThenWholeAgain(fake, "locked", [] {
+        PostMessageA(SurfaceWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
+    });
 }
 
 // --- mouse ------------------------------------------------------------------
