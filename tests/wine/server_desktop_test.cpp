@@ -217,5 +217,105 @@ TEST(ServerDesktop, NewSurfaceGoesBelowTheOpenPlantDialog) {
     EXPECT_EQ(server.WaitExit(), 0u);
 }
 
+
+// A captioned white window on a thread of its own, over the plants.
+struct CoverThread {
+    explicit CoverThread(RECT r) : rect(r) {
+        ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, Run, this, 0, &threadId);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~CoverThread() {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread, 5000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+    }
+    static DWORD WINAPI Run(LPVOID arg) {
+        auto* self = static_cast<CoverThread*>(arg);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "ServerDesktopCover";
+        RegisterClassA(&wc);
+        const RECT& r = self->rect;
+        self->window = CreateWindowA(wc.lpszClassName, "Cover", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, r.left,
+                                     r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance,
+                                     nullptr);
+        SetEvent(self->ready);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        if (IsWindow(self->window)) DestroyWindow(self->window);
+        return 0;
+    }
+    RECT rect;
+    HWND window = nullptr;
+    HANDLE ready = nullptr, thread = nullptr;
+    DWORD threadId = 0;
+};
+
+// Three real servers: what each shows is read from the screen once it is
+// steady; a window closed over them leaves them as they were, pixel for
+// pixel, without waiting for their next tick.
+TEST(ServerDesktop, PlantsAWindowCoveredAreWholeAgainWhenItCloses) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    ASSERT_NE(shared, nullptr);
+    const RECT places[] = {{100, 150, 220, 330}, {380, 150, 500, 330}, {660, 150, 780, 330}};
+    std::vector<ServerProcess> servers(3);
+    std::string folder = FreshFolder("desktop_cover");
+    for (int i = 0; i < 3; i++) {
+        PlantRecipe recipe;
+        recipe.place = places[i];
+        std::string path = folder + "\\COVER" + std::to_string(i) + ".PLT";
+        ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(recipe)));
+        ASSERT_TRUE(servers[i].Start(path, TestProgramDir() + "\\VGServer.exe"));
+    }
+    // Each plant's area as its server stored it, grown by a margin: the
+    // renderer may keep the rectangle a little off the placement.
+    RECT area = {60, 110, 820, 370};
+    std::vector<COLORREF> shown;
+    auto steady = [&] {
+        std::vector<COLORREF> now = ScreenPixels(area);
+        bool same = now == shown;
+        shown = now;
+        COLORREF background = GetSysColor(COLOR_DESKTOP);
+        int plants = 0;
+        for (COLORREF c : now) plants += c != background;
+        return same && plants > 300;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
+                HWND w = HWND(uintptr_t(shared->servers[i]));
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                for (ServerProcess& server : servers)
+                    if (pid == server.Id()) server.window = w;
+            }
+            for (ServerProcess& server : servers)
+                if (!server.window) return false;
+            return true;
+        },
+        20000));
+    ASSERT_TRUE(WaitUntil([&] { PumpFor(700); return steady(); }, 20000)) << "the first frames settle";
+    std::vector<COLORREF> before = shown;
+    {
+        CoverThread cover(RECT{40, 80, 860, 420});
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPixels(RECT{160, 240, 161, 241})[0] == RGB(255, 255, 255); },
+                              5000));
+        PumpFor(200);
+        PostMessageA(cover.window, WM_CLOSE, 0, 0);
+        DWORD start = GetTickCount();
+        bool whole = WaitUntil([&] { return ScreenPixels(area) == before; }, 5000);
+        std::printf("[ measured ] three servers' plants whole %lu ms after the window closed\n",
+                    static_cast<unsigned long>(GetTickCount() - start));
+        EXPECT_TRUE(whole) << "the plants are as they were";
+    }
+    TakeScreenshot("server_desktop_uncovered");
+    for (ServerProcess& s : servers) s.Post(WM_CLOSE);
+    for (ServerProcess& s : servers) EXPECT_EQ(s.WaitExit(), 0u);
+}
+
 }  // namespace
 }  // namespace vgtest
