@@ -35,6 +35,8 @@ struct Surface {
     bool everListed = false;
     DWORD startTick = 0;
     RECT shownFrame = {};         // edit frame as last painted, empty when none
+    bool drawingPaused = false;   // a full-screen program in front, or locked
+    bool sessionLocked = false;
     SurfaceDrag drag;
 };
 
@@ -66,6 +68,12 @@ void OnButtonUp(POINT pt);
 void OnCaptureLost();
 void OnDialogClosed(HWND server);
 LRESULT OnSetCursor(HWND window, LPARAM lParam);
+
+// surface_pause.cpp: no drawing behind full-screen programs or while the
+// session is locked.
+void StartPauseWatch(HWND window);
+bool OnPauseTimer(UINT_PTR id);
+void OnSessionChange(WPARAM event);
 
 // shell_attach.cpp: the Windows desktop shell, absent under Wine. The
 // surface is created owned by the shell's desktop window (owned windows stay

@@ -132,6 +132,13 @@ void RefreshEditFrame() {
 }
 
 void PaintSurface(HWND window) {
+    if (surface.drawingPaused) {
+        // Nobody sees it; everything is repainted when the pause ends.
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return;
+    }
     HRGN area = CreateRectRgn(0, 0, 0, 0);
     int kind = GetUpdateRgn(window, area, FALSE);
     PAINTSTRUCT ps;

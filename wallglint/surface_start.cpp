@@ -53,10 +53,33 @@ std::wstring SurfaceProgramPath(HMODULE library) {
     return folder + kSurfaceProgram;
 }
 
+// Wine keeps each window's picture in a copy of its own and restores an
+// uncovered area from it without a paint message; what the servers drew
+// into the surface is not in that copy, so plants would stay erased where a
+// window has been. Drawn straight to the display instead, the surface gets
+// a paint message for every uncovered area, as on Windows without desktop
+// composition. Wine reads the setting when the program starts.
+void DrawSurfaceStraightUnderWine() {
+    if (!RunningUnderWine())
+        return;
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\WallglintSurface.exe\\X11 Driver", 0,
+                        nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    char value[8] = {};
+    DWORD size = sizeof value - 1, type = 0;
+    if (RegQueryValueExA(key, "ClientSideGraphics", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ || (value[0] != 'N' && value[0] != 'n'))
+        RegSetValueExA(key, "ClientSideGraphics", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    RegCloseKey(key);
+}
+
 bool StartSurface(const Sections& s, HMODULE library) {
     std::wstring program = SurfaceProgramPath(library);
     if (program.empty())
         return false;
+    DrawSurfaceStraightUnderWine();
     std::wstring commandLine = L"\"" + program + L"\"";
     std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
     STARTUPINFOW si = {};

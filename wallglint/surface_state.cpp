@@ -133,7 +133,7 @@ bool LiveServerWindow(uint32_t window) {
     return GetClassNameA(w, name, sizeof name) > 0 && std::strcmp(name, kPlantServerClass) == 0;
 }
 
-int RemoveDeadServers(Sections& s) {
+int RemoveDeadServers(Sections& s, RECT* gone) {
     WallglintShared& shared = *s.shared;
     // The section is anyone's to write: bring the count into range first.
     int32_t listed = ListedCount(shared);
@@ -149,13 +149,26 @@ int RemoveDeadServers(Sections& s) {
             shared.servers[i] = shared.servers[last];
             shared.servers[last] = 0;
             shared.serverCount = last;
-            if (!repeated)
-                if (PlantSlot* slot = FindSlot(*s.priv, window))
+            if (!repeated) {
+                PlantSlot* slot = FindSlot(*s.priv, window);
+                if (gone) {
+                    RECT area = {0, 0, 32767, 32767};
+                    if (slot && slot->rectKnown)
+                        area = RECT{slot->rect[0], slot->rect[1], slot->rect[2], slot->rect[3]};
+                    UnionRect(gone, gone, &area);
+                }
+                if (slot)
                     std::memset(slot, 0, sizeof *slot);
+            }
             removed++;
         }
     }
     return removed;
+}
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect) {

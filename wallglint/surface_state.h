@@ -32,7 +32,7 @@ struct PlantSlot {
 
 struct PrivateState {
     uint32_t surfaceProcessId;  // running surface, 0 when none or ending
-    uint32_t reserved;
+    uint32_t drawingPaused;     // 1 while the surface draws nothing (full screen, locked)
     PlantSlot plants[kMaxServers];
 };
 
@@ -69,11 +69,16 @@ int ListedCount(const WallglintShared& shared);  // serverCount clamped to 0..17
 int FindServer(const WallglintShared& shared, uint32_t window);
 bool AddServer(Sections& s, uint32_t window);         // false when full
 bool RemoveServer(Sections& s, uint32_t window);      // last entry fills the gap
-int RemoveDeadServers(Sections& s);                    // entries that are no live server window
+// Entries that are no live server window; gone receives the union of their
+// areas (the whole surface for one whose area was never named).
+int RemoveDeadServers(Sections& s, RECT* gone = nullptr);
 // True when window is a live main window of a plant server.
 bool LiveServerWindow(uint32_t window);
 PlantSlot* FindSlot(PrivateState& priv, uint32_t window);
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect);
+
+// True under Wine (its ntdll exports wine_get_version).
+bool RunningUnderWine();
 
 // One listed server as the surface sees it at one moment.
 struct ServerView {

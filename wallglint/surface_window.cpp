@@ -39,6 +39,45 @@ DWORD WindowProcess(HWND window) {
     return pid;
 }
 
+// Wine puts a newly shown window on top of the display's stacking order and
+// never lowers one there, whatever its own order says: a surface made while
+// other windows are open (the last one was killed, the shell left) would
+// hide them and take their clicks. Raising each visible window above us
+// again, from the lowest up, keeps their order and puts them over us on the
+// display too. A window whose program hangs is left alone.
+void LiftWindowsAboveUnderWine(HWND window) {
+    if (!RunningUnderWine())
+        return;
+    HWND above[512];
+    int n = 0;
+    for (HWND w = GetWindow(window, GW_HWNDPREV); w && n < 512; w = GetWindow(w, GW_HWNDPREV))
+        if (IsWindowVisible(w))
+            above[n++] = w;
+    for (int i = 0; i < n; i++) {
+        DWORD_PTR ignored;
+        if (!IsWindow(above[i]) ||
+            !SendMessageTimeoutA(above[i], WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &ignored))
+            continue;
+        SetWindowPos(above[i], HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
+// Without a shell the surface belongs under every visible window; put it
+// back there if something raised it (Wine may, activating a window when
+// another program's ends).
+void KeepAtBottom() {
+    if (!surface.window || surface.layered)
+        return;
+    bool under = false;
+    for (HWND w = GetWindow(surface.window, GW_HWNDNEXT); w && !under; w = GetWindow(w, GW_HWNDNEXT))
+        under = IsWindowVisible(w) != 0;
+    if (!under)
+        return;
+    SetWindowPos(surface.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LiftWindowsAboveUnderWine(surface.window);
+}
+
 HWND MakeWindow() {
     surface.width = GetSystemMetrics(SM_CXSCREEN);
     surface.height = GetSystemMetrics(SM_CYSCREEN);
@@ -53,8 +92,9 @@ HWND MakeWindow() {
     surface.layered = shell != nullptr;
     if (surface.layered)
         MakeSeeThrough(window);
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LiftWindowsAboveUnderWine(window);
     return window;
 }
 
@@ -88,8 +128,10 @@ void Withdraw() {
     Sections& s = surface.sections;
     if (s.shared->desktopWindow == FromWindow(surface.window))
         s.shared->desktopWindow = 0;
-    if (s.priv->surfaceProcessId == GetCurrentProcessId())
+    if (s.priv->surfaceProcessId == GetCurrentProcessId()) {
         s.priv->surfaceProcessId = 0;
+        s.priv->drawingPaused = 0;
+    }
 }
 
 void Finish() {
@@ -112,7 +154,9 @@ void EndIfEmpty(bool serverLeft) {
         ListLock lock(surface.sections);
         if (!lock.locked())
             return;
-        RemoveDeadServers(surface.sections);
+        RECT gone = {};
+        if (RemoveDeadServers(surface.sections, &gone) > 0 && surface.window)
+            InvalidateRect(surface.window, &gone, FALSE);  // their pictures go with them
         if (ListedCount(*surface.sections.shared) > 0) {
             surface.everListed = true;
             return;
@@ -173,6 +217,8 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         EndIfEmpty(true);
         return 0;
     case WM_TIMER:
+        if (OnPauseTimer(wParam))
+            return 0;
         if (wParam == kHousekeepingTimer) {
             EndIfEmpty(false);
             if (surface.ending)
@@ -182,6 +228,7 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
             if (surface.shellWindow && !IsWindow(surface.shellWindow))
                 RecreateSurfaceWindow();
             RepublishIfChanged();
+            KeepAtBottom();
             RefreshEditFrame();
         }
         return 0;
@@ -201,6 +248,9 @@ LRESULT CALLBACK SurfaceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         return MA_NOACTIVATE;
     case WM_DISPLAYCHANGE:
         OnDisplayChange();
+        return 0;
+    case WM_WTSSESSION_CHANGE:
+        OnSessionChange(wParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         OnDoubleClick(PointOf(lParam));
@@ -249,6 +299,7 @@ bool CreateSurfaceWindow() {
         return false;
     surface.window = window;
     SetTimer(window, kHousekeepingTimer, kHousekeepingMs, nullptr);
+    StartPauseWatch(window);
     Publish(window);
     return true;
 }

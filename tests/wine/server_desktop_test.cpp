@@ -1,6 +1,11 @@
 // VGServer with the real hook library: it registers in the shared section,
 // its plant appears on the desktop surface, and it leaves the list at the end.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "common/wallglint_win32.h"
+#include "resources/vgserver_ids.h"
 #include "tests/wine/server_support.h"
 #include "tests/wine/support/wine_support.h"
 
@@ -91,6 +96,225 @@ TEST(ServerDesktop, RegistersDrawsOnTheSurfaceAndLeavesAtTheEnd) {
     SelectObject(copy, old);
     DeleteObject(bitmap);
     DeleteDC(copy);
+}
+
+
+struct DialogSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND w, LPARAM lParam) {
+    auto* s = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (owner == s->pid && IsWindowVisible(w) && std::string(cls) == "#32770") {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible dialog of a process (the plant dialog), or null.
+HWND VisibleDialogOf(DWORD pid) {
+    DialogSearch search = {pid, nullptr};
+    EnumWindows(MatchDialog, LPARAM(&search));
+    return search.found;
+}
+
+// The middle of a tab, in screen coordinates, read from the server's process.
+bool TabCentre(HANDLE process, HWND tabs, int index, POINT* out) {
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    if (!remote) return false;
+    RECT item = {};
+    bool ok = SendMessageA(tabs, TCM_GETITEMRECT, index, LPARAM(remote)) &&
+              ReadProcessMemory(process, remote, &item, sizeof item, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    *out = POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    return ok && ClientToScreen(tabs, out);
+}
+
+void ClickScreen(POINT p) {
+    SetCursorPos(p.x, p.y);
+    PumpFor(50);
+    for (DWORD flags : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        SendInput(1, &in, sizeof in);
+        PumpFor(30);
+    }
+}
+
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+        if (w == upper) return true;
+    return false;
+}
+
+// A surface that dies while a plant dialog is open is replaced at the
+// bottom: the dialog stays in front and takes the user's clicks.
+TEST(ServerDesktop, NewSurfaceGoesBelowTheOpenPlantDialog) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    ASSERT_NE(shared, nullptr);
+    std::string path = FreshFolder("desktop_dialog") + "\\DIALOG.PLT";
+    ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(PlantRecipe{})));
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(path, TestProgramDir() + "\\VGServer.exe"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
+                HWND w = HWND(uintptr_t(shared->servers[i]));
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == server.Id()) server.window = w;
+            }
+            return server.window != nullptr;
+        },
+        15000));
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(server.window, shared->hookMessage, HookOpenDialog, 0, SMTO_NORMAL, 5000, &answer);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = VisibleDialogOf(server.Id())) != nullptr; }, 10000));
+    HWND tabs = GetDlgItem(dialog, IDC_PAGE_TABS);
+    ASSERT_TRUE(tabs);
+
+    HWND old = HWND(uintptr_t(shared->desktopWindow));
+    DWORD oldPid = 0;
+    GetWindowThreadProcessId(old, &oldPid);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, oldPid);
+    ASSERT_TRUE(process);
+    TerminateProcess(process, 9);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+    HWND surface = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            surface = HWND(uintptr_t(shared->desktopWindow));
+            DWORD pid = 0;
+            if (surface && IsWindow(surface)) GetWindowThreadProcessId(surface, &pid);
+            return pid && pid != oldPid && IsWindowVisible(surface);
+        },
+        15000))
+        << "the server starts a new surface";
+    EXPECT_TRUE(WaitUntil([&] { return Above(dialog, surface); }, 5000))
+        << "the dialog is in front of the new surface";
+    for (HWND below = GetWindow(surface, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+        EXPECT_FALSE(IsWindowVisible(below)) << "a visible window lies below the surface";
+    TakeScreenshot("server_desktop_dialog_over_new_surface");
+
+    for (int index : {2, 0}) {
+        POINT p;
+        ASSERT_TRUE(TabCentre(server.info.hProcess, tabs, index, &p));
+        EXPECT_EQ(tabs, WindowFromPoint(p)) << "the tab is on top at " << p.x << "," << p.y;
+        ClickScreen(p);
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == index; }, 3000))
+            << "a click on tab " << index << " reaches the dialog";
+    }
+    server.Post(WM_CLOSE);
+    EXPECT_EQ(server.WaitExit(), 0u);
+}
+
+
+// A captioned white window on a thread of its own, over the plants.
+struct CoverThread {
+    explicit CoverThread(RECT r) : rect(r) {
+        ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, Run, this, 0, &threadId);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~CoverThread() {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread, 5000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+    }
+    static DWORD WINAPI Run(LPVOID arg) {
+        auto* self = static_cast<CoverThread*>(arg);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "ServerDesktopCover";
+        RegisterClassA(&wc);
+        const RECT& r = self->rect;
+        self->window = CreateWindowA(wc.lpszClassName, "Cover", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, r.left,
+                                     r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance,
+                                     nullptr);
+        SetEvent(self->ready);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        if (IsWindow(self->window)) DestroyWindow(self->window);
+        return 0;
+    }
+    RECT rect;
+    HWND window = nullptr;
+    HANDLE ready = nullptr, thread = nullptr;
+    DWORD threadId = 0;
+};
+
+// Three real servers: what each shows is read from the screen once it is
+// steady; a window closed over them leaves them as they were, pixel for
+// pixel, without waiting for their next tick.
+TEST(ServerDesktop, PlantsAWindowCoveredAreWholeAgainWhenItCloses) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    ASSERT_NE(shared, nullptr);
+    const RECT places[] = {{100, 150, 220, 330}, {380, 150, 500, 330}, {660, 150, 780, 330}};
+    std::vector<ServerProcess> servers(3);
+    std::string folder = FreshFolder("desktop_cover");
+    for (int i = 0; i < 3; i++) {
+        PlantRecipe recipe;
+        recipe.place = places[i];
+        std::string path = folder + "\\COVER" + std::to_string(i) + ".PLT";
+        ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(recipe)));
+        ASSERT_TRUE(servers[i].Start(path, TestProgramDir() + "\\VGServer.exe"));
+    }
+    // Each plant's area as its server stored it, grown by a margin: the
+    // renderer may keep the rectangle a little off the placement.
+    RECT area = {60, 110, 820, 370};
+    std::vector<COLORREF> shown;
+    auto steady = [&] {
+        std::vector<COLORREF> now = ScreenPixels(area);
+        bool same = now == shown;
+        shown = now;
+        COLORREF background = GetSysColor(COLOR_DESKTOP);
+        int plants = 0;
+        for (COLORREF c : now) plants += c != background;
+        return same && plants > 300;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
+                HWND w = HWND(uintptr_t(shared->servers[i]));
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                for (ServerProcess& server : servers)
+                    if (pid == server.Id()) server.window = w;
+            }
+            for (ServerProcess& server : servers)
+                if (!server.window) return false;
+            return true;
+        },
+        20000));
+    ASSERT_TRUE(WaitUntil([&] { PumpFor(700); return steady(); }, 20000)) << "the first frames settle";
+    std::vector<COLORREF> before = shown;
+    {
+        CoverThread cover(RECT{40, 80, 860, 420});
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPixels(RECT{160, 240, 161, 241})[0] == RGB(255, 255, 255); },
+                              5000));
+        PumpFor(200);
+        PostMessageA(cover.window, WM_CLOSE, 0, 0);
+        DWORD start = GetTickCount();
+        bool whole = WaitUntil([&] { return ScreenPixels(area) == before; }, 5000);
+        std::printf("[ measured ] three servers' plants whole %lu ms after the window closed\n",
+                    static_cast<unsigned long>(GetTickCount() - start));
+        EXPECT_TRUE(whole) << "the plants are as they were";
+    }
+    TakeScreenshot("server_desktop_uncovered");
+    for (ServerProcess& s : servers) s.Post(WM_CLOSE);
+    for (ServerProcess& s : servers) EXPECT_EQ(s.WaitExit(), 0u);
 }
 
 }  // namespace

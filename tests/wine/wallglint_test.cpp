@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "common/wallglint_win32.h"
 #include "wallglint/edit_geometry.h"
+#include "wallglint/surface_state.h"
 #include "wine_support.h"
 
 namespace vg {
@@ -436,6 +438,260 @@ TEST_F(WallglintTest, UpdateElsewhereDoesNotAskTheServerToDraw) {
     Wallglint_Update(&elsewhere);
     Settle(500);
     EXPECT_FALSE(fake.Logged("draw"));
+}
+
+// --- uncovered plants ---------------------------------------------------------
+
+// The screen inside rect, read at once, as 0x00RRGGBB values row by row.
+std::vector<uint32_t> ScreenRgb(const RECT& rect) {
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// Pixels of the fake's rectangle that differ from its picture: the square
+// in its colour, the middle half the surface's background.
+int WrongPlantPixels(const RECT& r, COLORREF colour, COLORREF background) {
+    std::vector<uint32_t> shown = ScreenRgb(r);
+    int w = r.right - r.left, h = r.bottom - r.top, wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool hole = x >= w / 4 && x < w - w / 4 && y >= h / 4 && y < h - h / 4;
+            wrong += shown[static_cast<size_t>(y) * w + x] != Rgb(hole ? background : colour);
+        }
+    return wrong;
+}
+
+// An ordinary captioned window with a white client area, on a thread of its
+// own: Wine's move loop runs on the window's thread while the test drags.
+class CoverWindow {
+public:
+    explicit CoverWindow(RECT rect, DWORD style = WS_OVERLAPPED | WS_CAPTION, const char* cls = "WallglintTestCover")
+        : rect(rect), style(style), cls(cls) {
+        ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread = CreateThread(nullptr, 0, Run, this, 0, &threadId);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~CoverWindow() {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread, 5000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+    }
+    void Close() { PostMessageA(window, WM_CLOSE, 0, 0); }
+    HWND window = nullptr;
+
+private:
+    static DWORD WINAPI Run(LPVOID arg) {
+        auto* self = static_cast<CoverWindow*>(arg);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = self->cls;
+        RegisterClassA(&wc);
+        const RECT& r = self->rect;
+        self->window = CreateWindowA(wc.lpszClassName, "Cover", self->style | WS_VISIBLE, r.left, r.top,
+                                     r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+        SetForegroundWindow(self->window);
+        SetEvent(self->ready);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        if (IsWindow(self->window))
+            DestroyWindow(self->window);
+        return 0;
+    }
+    RECT rect;
+    DWORD style;
+    const char* cls;
+    HANDLE ready = nullptr, thread = nullptr;
+    DWORD threadId = 0;
+};
+
+struct UncoverCase {
+    const char* name;
+    RECT start;                                  // the window over the plants
+    std::function<void(CoverWindow&)> leave;     // how it goes away
+};
+
+// The fakes draw only when asked, so a plant left half-erased stays so:
+// each must be whole again without any update of its own.
+TEST_F(WallglintTest, PlantsAWindowLeavesAreWholeAgainAtOnce) {
+    const struct {
+        RECT rect;
+        const char* colour;
+        COLORREF rgb;
+    } plants[] = {
+        {{100, 100, 200, 180}, "DC1E1E", RGB(220, 30, 30)},
+        {{260, 120, 340, 220}, "1E8C28", RGB(30, 140, 40)},
+        {{400, 90, 520, 170}, "2850C8", RGB(40, 80, 200)},
+    };
+    auto dragCaption = [](int dx, int dy) {
+        return [dx, dy](CoverWindow& cover) {
+            RECT r;
+            GetWindowRect(cover.window, &r);
+            int x = (r.left + r.right) / 2, y = r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2;
+            DragFromTo(x, y, x + dx, y + dy);
+        };
+    };
+    const UncoverCase cases[] = {
+        {"closed", {60, 60, 580, 260}, [](CoverWindow& cover) { cover.Close(); }},
+        {"hidden", {60, 60, 580, 260}, [](CoverWindow& cover) { ShowWindow(cover.window, SW_HIDE); }},
+        {"dragged away", {60, 60, 580, 260}, dragCaption(0, 320)},
+        {"dragged across", {20, 50, 160, 300}, dragCaption(560, 0)},
+    };
+    for (const auto& p : plants)
+        StartFake(p.rect, p.colour);
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    auto wrong = [&](int i) { return WrongPlantPixels(plants[i].rect, plants[i].rgb, background); };
+    auto allWhole = [&] { return wrong(0) == 0 && wrong(1) == 0 && wrong(2) == 0; };
+    ASSERT_TRUE(WaitUntil(allWhole)) << "the first frames are whole";
+    for (const UncoverCase& c : cases) {
+        {
+            CoverWindow cover(c.start);
+            ASSERT_TRUE(WaitUntil([&] { return wrong(0) > 0 && ScreenPixel(c.start.left + 40, 150) == RGB(255, 255, 255); }))
+                << c.name << ": the window is shown over the plants";
+            Settle(200);
+            for (FakePlant* fake : fakes)
+                fake->ClearLog();
+            DWORD start = GetTickCount();
+            c.leave(cover);
+            bool whole = WaitUntil(allWhole, 5000);
+            DWORD took = GetTickCount() - start;
+            std::printf("[ measured ] %s: plants whole %lu ms after the window began to go\n", c.name,
+                        static_cast<unsigned long>(took));
+            EXPECT_TRUE(whole) << c.name << ": wrong pixels " << wrong(0) << ", " << wrong(1) << ", " << wrong(2);
+            for (FakePlant* fake : fakes)
+                EXPECT_TRUE(fake->Logged("draw")) << c.name << ": asked to draw what was uncovered";
+            if (!whole)
+                TakeScreenshot("wallglint_uncovered_plants");
+        }
+        ASSERT_TRUE(WaitUntil(allWhole, 5000)) << c.name;
+    }
+    EXPECT_FALSE(TakeScreenshot("wallglint_uncovered_plants").empty());
+}
+
+TEST_F(WallglintTest, PictureOfAServerThatDiedIsRemoved) {
+    const FakePlant& dying = StartFake({100, 100, 200, 180}, "DC1E1E");
+    const FakePlant& living = StartFake({300, 100, 400, 180}, "2850C8");
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    ASSERT_TRUE(WaitUntil([&] {
+        return WrongPlantPixels(dying.rect, kRed, background) == 0 &&
+               WrongPlantPixels(living.rect, RGB(40, 80, 200), background) == 0;
+    }));
+    TerminateProcess(dying.process.hProcess, 9);
+    ASSERT_TRUE(WaitForProcessExit(dying.process.hProcess, 5000));
+    auto empty = [&] {
+        std::vector<uint32_t> shown = ScreenRgb(dying.rect);
+        for (uint32_t p : shown)
+            if (p != Rgb(background))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(empty, 5000)) << "the dead server's picture is gone";
+    EXPECT_EQ(0, WrongPlantPixels(living.rect, RGB(40, 80, 200), background)) << "the other stays";
+    EXPECT_FALSE(Listed(dying.window));
+}
+
+// --- pause behind full-screen programs ------------------------------------------
+
+// The surface's "drawing paused" word in its private section.
+bool DrawingPaused() {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, vg::kPrivateSectionName);
+    if (!mapping)
+        return false;
+    bool paused = false;
+    if (auto* state = static_cast<const vg::PrivateState*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+        paused = state->drawingPaused != 0;
+        UnmapViewOfFile(state);
+    }
+    CloseHandle(mapping);
+    return paused;
+}
+
+// While drawing is paused an update asks no server to draw; when it ends,
+// every plant is drawn again at once.
+void ExpectPausedThenWholeAgain(const FakePlant& fake, const char* name, const std::function<void()>& end) {
+    ASSERT_TRUE(WaitUntil(DrawingPaused, 3000)) << name << ": drawing pauses";
+    Settle(300);
+    fake.ClearLog();
+    Wallglint_Update(&fake.rect);
+    Settle(600);
+    EXPECT_FALSE(fake.Logged("draw")) << name << ": nothing is drawn while paused";
+    DWORD start = GetTickCount();
+    end();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    EXPECT_TRUE(WaitUntil([&] { return !DrawingPaused() && WrongPlantPixels(fake.rect, kRed, background) == 0; },
+                          5000))
+        << name << ": the plant is whole again";
+    std::printf("[ measured ] %s: plant whole %lu ms after the pause ended\n", name,
+                static_cast<unsigned long>(GetTickCount() - start));
+}
+
+TEST_F(WallglintTest, DrawingPausesBehindAProgramCoveringItsMonitor) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        const char* name;
+        RECT rect;
+        DWORD style;
+        const char* cls;
+        bool pauses;
+    } cases[] = {
+        {"full screen", {0, 0, sw, sh}, WS_POPUP, "WallglintTestGame", true},
+        {"96 % of the screen", {0, 0, sw, sh * 96 / 100}, WS_POPUP, "WallglintTestGame", true},
+        {"larger than the screen", {-8, -8, sw + 8, sh + 8}, WS_POPUP, "WallglintTestGame", true},
+        {"90 % of the screen", {0, 0, sw, sh * 90 / 100}, WS_POPUP, "WallglintTestGame", false},
+        {"the shell's own window", {0, 0, sw, sh}, WS_POPUP, "MultitaskingViewFrame", false},
+    };
+    const FakePlant& fake = StartFake();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    ASSERT_TRUE(WaitUntil([&] { return WrongPlantPixels(fake.rect, kRed, background) == 0; }));
+    for (const auto& c : cases) {
+        auto* cover = new CoverWindow(c.rect, c.style, c.cls);
+        if (c.pauses) {
+            ExpectPausedThenWholeAgain(fake, c.name, [&] { delete cover; });
+        } else {
+            Settle(800);
+            EXPECT_FALSE(DrawingPaused()) << c.name;
+            fake.ClearLog();
+            Wallglint_Update(&fake.rect);
+            EXPECT_TRUE(WaitUntil([&] { return fake.Logged("draw"); }, 3000)) << c.name << ": still drawn";
+            delete cover;
+        }
+    }
+}
+
+TEST_F(WallglintTest, DrawingPausesWhileTheSessionIsLocked) {
+    const FakePlant& fake = StartFake();
+    const COLORREF background = GetSysColor(COLOR_DESKTOP);
+    ASSERT_TRUE(WaitUntil([&] { return WrongPlantPixels(fake.rect, kRed, background) == 0; }));
+    // Wine never locks: the session notices are sent as Windows sends them.
+    PostMessageA(SurfaceWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1);
+    ExpectPausedThenWholeAgain(fake, "locked", [] {
+        PostMessageA(SurfaceWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
+    });
 }
 
 // --- mouse ------------------------------------------------------------------
