@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs makensis on the installer script with the folders of one build:
-#   build-installer.sh MAKENSIS SCRIPT OUTPUT BIN_DIR DOCS_DIR SPECIES_DIR SPECIES_SOURCES
-# Without compiled species there is nothing to plant: the installer is not
+#   build-installer.sh MAKENSIS SCRIPT OUTPUT BIN_DIR DOCS_DIR PLANTS_DIR SPECIES_SOURCES
+# Without the young plants there is nothing to plant: the installer is not
 # built (and a stale one removed), with a note on how to get them.
 set -euo pipefail
 makensis="$1" script="$2" output="$3" bin_dir="$4" docs_dir="$5" species_dir="$6" sources="$7"
@@ -9,8 +9,8 @@ makensis="$1" script="$2" output="$3" bin_dir="$4" docs_dir="$5" species_dir="$6
 shopt -s nullglob
 plants=("$species_dir"/*.PLT)
 if [ ${#plants[@]} -eq 0 ]; then
-  echo "installer: no compiled species in $species_dir; build the native tree first" \
-    "(cmake --build build/native) or set VG_SPECIES_DIR. No installer built." >&2
+  echo "installer: no young plants in $species_dir; build the native tree first" \
+    "(cmake --build build/native) or set VG_PLANTS_DIR. No installer built." >&2
   rm -f "$output"
   exit 0
 fi
