@@ -22,7 +22,7 @@ INT_PTR OnInitDialog(HWND dialog) {
 INT_PTR OnCommand(HWND dialog, int command) {
     switch (command) {
     case IDC_HELP_BUTTON:
-        OpenHelp(nullptr, HelpPath::Short);
+        OpenHelp(nullptr, HelpPath::Short, dialog);
         return TRUE;
     case IDOK:
     case IDCANCEL:

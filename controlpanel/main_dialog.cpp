@@ -84,7 +84,7 @@ INT_PTR OnCommand(HWND dialog, int command) {
     case IDC_DELETE: DeleteSelectedPlant(); return TRUE;
     case IDC_ABOUT: ShowAboutBox(); return TRUE;
     case IDC_QUIT: OnQuit(); return TRUE;
-    case IDC_HELP_BUTTON: OpenHelp(nullptr, HelpPath::Short); return TRUE;
+    case IDC_HELP_BUTTON: OpenHelp(nullptr, HelpPath::Short, dialog); return TRUE;
     default: return FALSE;
     }
 }

@@ -218,8 +218,8 @@ INT_PTR OnNotify(HWND frame, const NMHDR* note) {
     return FALSE;
 }
 
-INT_PTR OnHelp() {
-    OpenHelp(kPages[ValidPage(server.selectedTab)].helpAnchor, HelpPath::Quoted);
+INT_PTR OnHelp(HWND frame) {
+    OpenHelp(kPages[ValidPage(server.selectedTab)].helpAnchor, HelpPath::Quoted, frame);
     return TRUE;
 }
 
@@ -343,7 +343,7 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case WM_NOTIFY:
         return OnNotify(frame, reinterpret_cast<const NMHDR*>(lParam));
     case WM_HELP:
-        return OnHelp();
+        return OnHelp(frame);
     case WM_COMMAND:
         return OnCommand(frame, wParam);
     case kRefreshMessage:
