@@ -439,7 +439,9 @@ void ExpectControls(HWND dialog, const ControlRow (&rows)[N]) {
         EXPECT_EQ(ClassOf(control), row.className);
         EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & row.styleMask, row.style);
         EXPECT_TRUE(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
-        if (row.text) EXPECT_EQ(TextOf(control), row.text);
+        if (row.text) {
+            EXPECT_EQ(TextOf(control), row.text);
+        }
         RECT expected = units.Pixels(row.units.left, row.units.top, row.units.right, row.units.bottom);
         RECT actual = RectInParent(control);
         EXPECT_EQ(actual.left, expected.left);
@@ -669,8 +671,9 @@ TEST_P(PlantDialogPlacement, OpensBesideThePlantOnTheDesktop) {
     ASSERT_NE(Open(), nullptr);
     const RECT plant = EditRect(bench.shared);
     ASSERT_EQ(plant, rect) << "the plant's rectangle is the one being edited";
-    if (c.horizontal == Corner::BeforePlant)
+    if (c.horizontal == Corner::BeforePlant) {
         ASSERT_GT((plant.left + plant.right) / 2, GetSystemMetrics(SM_CXSCREEN));
+    }
 
     RECT frame;
     GetWindowRect(dialog, &frame);

@@ -416,17 +416,20 @@ TEST_P(PageControlsTest, EveryControlAsTheTemplateGivesIt) {
         // A border becomes a client edge in a dialog with the 3D look.
         const DWORD required = row.style & ~WS_BORDER;
         EXPECT_EQ(style & required, required) << std::hex << style;
-        if (row.style & WS_BORDER)
+        if (row.style & WS_BORDER) {
             EXPECT_TRUE((style & WS_BORDER) || (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
+        }
         if (row.text) {
             EXPECT_EQ(WindowText(control), row.text);
         }
 
         // Pictures and picture buttons show their bitmaps.
-        if ((row.style & SS_TYPEMASK) == SS_BITMAP && std::strcmp(row.className, "Static") == 0)
+        if ((row.style & SS_TYPEMASK) == SS_BITMAP && std::strcmp(row.className, "Static") == 0) {
             EXPECT_NE(SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-        if (row.style & BS_BITMAP && std::strcmp(row.className, "Button") == 0)
+        }
+        if (row.style & BS_BITMAP && std::strcmp(row.className, "Button") == 0) {
             EXPECT_NE(SendMessageA(control, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        }
 
         const RECT expected = DialogRect(row.x, row.y, row.w, row.h);
         const RECT live = RectInPage(control);
