@@ -21,6 +21,7 @@
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
+#include "server/win32/server_core.h"
 #include "tests/wine/control_panel_support.h"
 #include "tests/wine/server_support.h"
 #include "tests/wine/support/wine_support.h"
@@ -1208,7 +1209,8 @@ TEST_F(PlantDialog, InfoPageShowsTheAgeOfTheTicks) {
 TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     PlantRecipe recipe;
     recipe.flags = 0;  // WelcomeShown clear: a new plant
-    Run(MakeCarePlant(recipe, CareValues{}));
+    const Plant started = MakeCarePlant(recipe, CareValues{});
+    Run(started);
     HWND welcome = FindProcessWindow(server.Id(), kWelcomeTitle, 5000);
     ASSERT_NE(welcome, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(welcome) != 0; }, 3000));
@@ -1218,8 +1220,12 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     EXPECT_NE(SendDlgItemMessageA(welcome, IDC_WELCOME_ICON, STM_GETICON, 0, 0), 0);
     RECT box;
     GetWindowRect(welcome, &box);
-    EXPECT_NEAR((box.left + box.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2) << "centred";
-    EXPECT_NEAR((box.top + box.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+    // Beside its plant as it started, by the plant dialog's rule.
+    const LONG sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const RECT plant = PlantRectFromPlacement(started.header.data(), sw, sh);
+    const POINT corner = FramePositionBesidePlant(box, sw, sh, plant);
+    EXPECT_EQ(box.left, corner.x) << "beside its plant " << plant;
+    EXPECT_EQ(box.top, corner.y) << "beside its plant " << plant;
     PumpFor(200);
     TakeScreenshot("welcome_box");
 
