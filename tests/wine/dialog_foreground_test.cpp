@@ -55,6 +55,7 @@ TEST(PlantDialogForeground, ADoubleClickedPlantsDialogIsActive) {
         dialog = FindProcessWindow(server.Id(), "Spider Plant", 5000);
     }
     ASSERT_NE(dialog, nullptr) << "no plant dialog after a double-click at " << pot.x << ", " << pot.y;
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 5000)) << "the dialog shows";
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000))
         << "the foreground window is " << GetForegroundWindow();
     GUITHREADINFO gui = {};
@@ -63,6 +64,24 @@ TEST(PlantDialogForeground, ADoubleClickedPlantsDialogIsActive) {
         [&] { return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) && gui.hwndActive == dialog; },
         5000))
         << "active in its thread: " << gui.hwndActive;
+    // On the screen, not only in its backing store, before the picture.
+    RECT frame = {};
+    GetWindowRect(dialog, &frame);
+    screen = GetDC(nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return GetPixel(screen, frame.left + 40, frame.top + 40) != background; }, 5000))
+        << "the dialog is drawn at " << frame.left << ", " << frame.top;
+    // Its caption drawn active, not grey: a point right of the title.
+    const POINT caption = {frame.right - 80, frame.top + GetSystemMetrics(SM_CYFRAME) + 4};
+    const COLORREF inactive = GetSysColor(COLOR_INACTIVECAPTION), inactiveEnd = GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
+    COLORREF seen = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            seen = GetPixel(screen, caption.x, caption.y);
+            return seen != inactive && seen != inactiveEnd && seen != background;
+        },
+        5000))
+        << "caption colour " << std::hex << seen << " at " << std::dec << caption.x << ", " << caption.y;
+    ReleaseDC(nullptr, screen);
     TakeScreenshot("dialog_foreground");
 
     server.Post(WM_CLOSE);
