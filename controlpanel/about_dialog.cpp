@@ -22,7 +22,7 @@ INT_PTR OnInitDialog(HWND dialog) {
 INT_PTR OnCommand(HWND dialog, int command) {
     switch (command) {
     case IDC_HELP_BUTTON:
-        OpenGuide();
+        OpenGuide(dialog);
         return TRUE;
     case IDOK:
     case IDCANCEL:

@@ -109,7 +109,7 @@ INT_PTR OnCommand(HWND dialog, int command, LPARAM from) {
     case IDC_DELETE: DeleteSelectedPlant(); return TRUE;
     case IDC_ABOUT: ShowAboutBox(); return TRUE;
     case IDC_QUIT: OnQuit(from != 0); return TRUE;  // the button's own message names it
-    case IDC_HELP_BUTTON: OpenGuide(); return TRUE;
+    case IDC_HELP_BUTTON: OpenGuide(dialog); return TRUE;
     default: return FALSE;
     }
 }
@@ -169,9 +169,8 @@ void SaveSettings() {
     UpdateAutoStartShortcut();
 }
 
-void OpenGuide() {
-    if (!OpenHelp(nullptr, HelpPath::Short))
-        ShowMessage(IDS_HELP_FAILED, MB_ICONEXCLAMATION | MB_OK, installDir);
+void OpenGuide(HWND owner) {
+    OpenHelp(nullptr, HelpPath::Short, owner);  // tells the user itself when it cannot
 }
 
 int ShowMessage(UINT stringId, UINT type, ...) {

@@ -71,7 +71,7 @@ void UpdateAutoStartShortcut();
 // Main dialog (main_dialog.cpp): resource 106, created modeless and hidden.
 HWND CreateMainDialog();
 // Opens the guide; tells the user when it cannot be opened.
-void OpenGuide();
+void OpenGuide(HWND owner);
 // Writes "Options" and "StartPlants", then updates the Startup shortcut.
 void SaveSettings();
 

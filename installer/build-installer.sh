@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs makensis on the installer script with the folders of one build:
-#   build-installer.sh MAKENSIS SCRIPT OUTPUT BIN_DIR DOCS_DIR SPECIES_DIR SPECIES_SOURCES
+#   build-installer.sh MAKENSIS SCRIPT OUTPUT BIN_DIR DOCS_DIR PLANTS_DIR SPECIES_SOURCES
 #                      KIND OTHER_BIN_DIR
 # KIND is 32 or 64, the build's; OTHER_BIN_DIR the bin folder of the other
 # build. The 32-bit build's setup program (a 32-bit program, for every
@@ -10,7 +10,7 @@
 # that run no 32-bit programs).
 # The programs are shipped without their debug information, which is kept
 # beside the build in installer/ship<KIND>/<program>.debug.
-# Without compiled species there is nothing to plant: the installer is not
+# Without the young plants there is nothing to plant: the installer is not
 # built (and a stale one removed), with a note on how to get them.
 set -euo pipefail
 makensis="$1" script="$2" output="$3" bin_dir="$4" docs_dir="$5" species_dir="$6" sources="$7"
@@ -42,8 +42,8 @@ has_programs() {
 shopt -s nullglob
 plants=("$species_dir"/*.PLT)
 if [ ${#plants[@]} -eq 0 ]; then
-  echo "installer: no compiled species in $species_dir; build the native tree first" \
-    "(cmake --build build/native) or set VG_SPECIES_DIR. No installer built." >&2
+  echo "installer: no young plants in $species_dir; build the native tree first" \
+    "(cmake --build build/native) or set VG_PLANTS_DIR. No installer built." >&2
   rm -f "$output"
   exit 0
 fi

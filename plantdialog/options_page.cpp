@@ -112,6 +112,27 @@ void OnDefaultColours(HWND page) {
 // Cancel in the frame puts it back.
 void OnDefaultPlacement() { PostMessageA(server.mainWindow, kRefreshMessage, ResetPlacement, 0); }
 
+// A click on a swatch opens the colour chooser, and so does a double-click;
+// the second half of a double-click whose first click opened it opens no
+// second one, nor does anything while the chooser is open.
+bool choosingColour = false;
+DWORD colourClickTime = 0;
+bool colourClicked = false;
+
+bool OpensChooser(int code) {
+    if (choosingColour) return false;
+    const DWORD now = GetMessageTime();
+    if (code == STN_CLICKED) {
+        colourClicked = true;
+        colourClickTime = now;
+        return true;
+    }
+    if (code != STN_DBLCLK) return false;
+    const bool secondHalf = colourClicked && now - colourClickTime <= GetDoubleClickTime();
+    colourClicked = false;
+    return !secondHalf;
+}
+
 void OnChooseColour(HWND page, uint32_t labelOffset, uint32_t* colour) {
     char label[PlantHeader::potLabelSize + 1];
     HeaderText(labelOffset, PlantHeader::potLabelSize, label);
@@ -123,7 +144,10 @@ void OnChooseColour(HWND page, uint32_t labelOffset, uint32_t* colour) {
     choice.rgbResult = RGB(start.red, start.green, start.blue);
     choice.lpCustColors = customColours;
     choice.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
-    if (!ChooseColorA(&choice)) return;
+    choosingColour = true;
+    const BOOL chosen = ChooseColorA(&choice);
+    choosingColour = false;
+    if (!chosen) return;
     *colour = PlantColorWithRgb(*colour, Rgb{GetRValue(choice.rgbResult), GetGValue(choice.rgbResult),
                                              GetBValue(choice.rgbResult)});
     RepaintSwatches(page);
@@ -141,11 +165,11 @@ INT_PTR OnCommand(HWND page, WPARAM wParam) {
         OnDefaultPlacement();
         return TRUE;
     case IDC_POT_SWATCH:
-        if (code != STN_DBLCLK) return FALSE;
+        if (!OpensChooser(code)) return FALSE;
         OnChooseColour(page, PlantHeader::potLabel, &dialogState.potColor);
         return TRUE;
     case IDC_SAUCER_SWATCH:
-        if (code != STN_DBLCLK) return FALSE;
+        if (!OpensChooser(code)) return FALSE;
         OnChooseColour(page, PlantHeader::saucerLabel, &dialogState.saucerColor);
         return TRUE;
     default:

@@ -209,6 +209,11 @@ void HidePage(int index) {
     if (HWND page = frameState.pages[index]) ShowWindow(page, SW_HIDE);
 }
 
+// Posted at creation: once the double-click that opened the dialog has
+// been handled, the dialog is brought to the front and its caption drawn
+// active (under Wine the mouse-up on the desktop surface leaves it grey).
+constexpr UINT kComeToFront = WM_APP + 21;
+
 INT_PTR OnInitDialog(HWND frame) {
     frameState = FrameState();
     ApplyBoldFont(frame, server.dialogFont);
@@ -230,6 +235,7 @@ INT_PTR OnInitDialog(HWND frame) {
     server.selectedTab = ValidPage(server.selectedTab);
     SendMessageA(tabs, TCM_SETCURSEL, server.selectedTab, 0);
     ShowPage(server.selectedTab);
+    PostMessageA(frame, kComeToFront, 0, 0);
     return TRUE;
 }
 
@@ -259,8 +265,8 @@ INT_PTR OnNotify(HWND frame, const NMHDR* note) {
     return FALSE;
 }
 
-INT_PTR OnHelp() {
-    OpenHelp(kPages[ValidPage(server.selectedTab)].helpAnchor, HelpPath::Quoted);
+INT_PTR OnHelp(HWND frame) {
+    OpenHelp(kPages[ValidPage(server.selectedTab)].helpAnchor, HelpPath::Quoted, frame);
     return TRUE;
 }
 
@@ -389,6 +395,13 @@ INT_PTR OnRefresh(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+INT_PTR OnComeToFront(HWND frame) {
+    if (frameState.closing) return TRUE;
+    if (GetForegroundWindow() != frame) SetForegroundWindow(frame);
+    if (GetForegroundWindow() == frame) SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
+    return TRUE;
+}
+
 INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
@@ -396,11 +409,13 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case WM_NOTIFY:
         return OnNotify(frame, reinterpret_cast<const NMHDR*>(lParam));
     case WM_HELP:
-        return OnHelp();
+        return OnHelp(frame);
     case WM_COMMAND:
         return OnCommand(frame, wParam);
     case kRefreshMessage:
         return OnRefresh(wParam, lParam);
+    case kComeToFront:
+        return OnComeToFront(frame);
     default:
         return FALSE;
     }

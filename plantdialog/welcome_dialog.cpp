@@ -1,7 +1,11 @@
 // The welcome box (dialog 104): shown once for a new plant, with its icon
-// and name and a word on how to care for it. It closes with OK or its
-// close box and changes nothing.
+// and name and a word on how to care for it, beside its plant as the plant
+// dialog is, so that the boxes of several new plants do not lie on top of
+// each other. It closes with OK or its close box and changes nothing.
+#include <cstdint>
 #include <cstring>
+
+#include "common/wallglint_win32.h"
 
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/plant_dialog.h"
@@ -11,6 +15,26 @@
 namespace vg {
 
 namespace {
+
+// The box's corner on its plant's centre (to the left or above it where it
+// would leave the desktop), as the plant dialog's.
+void PlaceBesideItsPlant(HWND box) {
+    RECT plant;
+    {
+        PairLock lock;
+        plant = server.plantRect;
+    }
+    RECT client = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    POINT origin = {0, 0};
+    WallglintShared* shared = Wallglint_SharedMem;
+    HWND desktop = shared ? HWND(uintptr_t(shared->desktopWindow)) : nullptr;
+    if (desktop && IsWindow(desktop) && GetClientRect(desktop, &client)) ClientToScreen(desktop, &origin);
+    RECT window;
+    if (!GetWindowRect(box, &window)) return;
+    POINT corner = FramePositionBesidePlant(window, client.right, client.bottom, plant);
+    SetWindowPos(box, nullptr, origin.x + corner.x, origin.y + corner.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 INT_PTR OnWelcomeInit(HWND box) {
     ApplyBoldFont(box, server.dialogFont);
@@ -26,6 +50,7 @@ INT_PTR OnWelcomeInit(HWND box) {
     if (server.dialogFont)
         SendDlgItemMessageA(box, IDC_WELCOME_NAME, WM_SETFONT, WPARAM(server.dialogFont), FALSE);
     SetDlgItemTextA(box, IDC_WELCOME_NAME, name);
+    PlaceBesideItsPlant(box);
     return TRUE;
 }
 

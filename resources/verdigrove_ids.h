@@ -26,7 +26,6 @@
 #define IDS_PLANTS_NOT_ENDED 140
 #define IDS_SERVERS_LEFT_RUNNING 141
 #define IDS_NO_INSTALL_RECORD 142
-#define IDS_HELP_FAILED 143
 #define IDS_APPLY_SKIPPED 144
 
 // Commands of the main dialog besides IDOK (1) and IDCANCEL (2).

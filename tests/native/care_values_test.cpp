@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "simulation/care_values.h"
 
@@ -30,7 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TemperatureCase{0, 0, "0 \xB0" "C"}, TemperatureCase{0, 1, "32 \xB0" "F"},
                       TemperatureCase{500, 0, "50 \xB0" "C"}, TemperatureCase{500, 1, "122 \xB0" "F"},
                       TemperatureCase{214, 0, "21 \xB0" "C"},
-                      TemperatureCase{215, 7, "71 \xB0" "F"}));  // any unit but 0 is Fahrenheit
+                      TemperatureCase{215, 7, "71 \xB0" "F"}),  // any unit but 0 is Fahrenheit
+    [](const ::testing::TestParamInfo<TemperatureCase>& info) {
+        // "Position215Unit0": the slider position and the unit of the case.
+        return "Position" + std::to_string(info.param.position) + "Unit" + std::to_string(info.param.unit);
+    });
 
 TEST(SliderScaleTest, EveryPositionSurvivesTheRoundTrip) {
     // Opening and closing with OK must not move a value: position -> value

@@ -29,7 +29,9 @@ TEST(PlantImagePath, UpperCasedAndCutAtTheFirstPltOfTheFileName) {
     for (const Case& c : cases) {
         std::string image = "unchanged";
         EXPECT_EQ(PlantImagePath(c.plant, image), c.has) << c.plant;
-        if (c.has) EXPECT_EQ(image, c.image);
+        if (c.has) {
+            EXPECT_EQ(image, c.image);
+        }
     }
 }
 

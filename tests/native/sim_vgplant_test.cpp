@@ -130,13 +130,16 @@ TEST(VgplantInfoTest, PrintsNameCountsAgeHealthAndLevelsAsTheInfoTab) {
     ASSERT_EQ(RunVgplant("info '" + path + "'", &output), 0);
     char health[32];
     std::snprintf(health, sizeof health, "%d %%", int(plantHealth(plant) * 100));
+    char ideal[32];
+    std::snprintf(ideal, sizeof ideal, "%.2f", Get(HeaderBytes(plant), PlantHeader::idealWater));
     EXPECT_EQ(output, "name: Test Seedling\n"
                       "elements: " + std::to_string(ElementCount(plant)) + "\n"
                       "ticks: 2000\n"
                       "age: 1 day, 9 hours\n"
                       "health: " + health + "\n"
                       "water: 0.43\n"
-                      "fertilizer: 0.25\n");
+                      "fertilizer: 0.25\n"
+                      "ideal water: " + ideal + "\n");
 }
 
 }  // namespace

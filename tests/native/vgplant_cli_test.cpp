@@ -143,7 +143,9 @@ TEST_P(VgplantCases, EndWithTheirStatusAndMessage) {
     EXPECT_EQ(o.status, c.status) << o.out << o.err;
     const std::string& text = std::string(c.stream) == "out" ? o.out : o.err;
     EXPECT_NE(text.find(c.text), std::string::npos) << "stdout: " << o.out << "\nstderr: " << o.err;
-    if (c.status == 0 && std::string(c.stream) == "err") EXPECT_EQ(o.err, "");
+    if (c.status == 0 && std::string(c.stream) == "err") {
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VgplantCases, ::testing::ValuesIn(kCases),

@@ -3,14 +3,15 @@
 # `scripts/run --fast`, it is sent SIGINT or SIGTERM once its plants show
 # their first status line; it must end with 130 or 143, every plant saved
 # after a clean shutdown with its picture written, its Xvfb gone and no
-# process of its Wine prefix left.
+# process of its Wine prefix left. It runs in a bench folder of its own, so
+# a user's main jobs (build/win/desktop, build/win/desktop-fast) run on.
 #
 #   main_job_stop_test.sh INT|TERM
 set -uo pipefail
 
 signal="${1:?INT or TERM}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-bench="$(bash "$root/scripts/wine-bench" build-folder)/desktop-fast"
+bench="$(bash "$root/scripts/wine-bench" build-folder)/main-job-test-$signal"
 log="$(dirname "$bench")/main-job-$signal.log"
 fail() { echo "FAIL: $*"; echo "--- main job output:"; cat "$log"; exit 1; }
 
@@ -24,7 +25,7 @@ prefix_processes() {
   return 0
 }
 
-env -u DISPLAY setsid bash ${VG_TRACE:+-x} "$root/scripts/run" --fast </dev/null >"$log" 2>&1 &
+env -u DISPLAY VG_RUN_BENCH_DIR="$bench" setsid bash ${VG_TRACE:+-x} "$root/scripts/run" --fast </dev/null >"$log" 2>&1 &
 job=$!
 for _ in $(seq 600); do
   grep -q '^run: [0-9:]\{8\} ' "$log" && break

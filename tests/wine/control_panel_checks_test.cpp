@@ -56,9 +56,10 @@ TEST_P(ControlPanelActiveDesktop, WarningSetsItsFlagFromTheBoxOnOkOrEsc) {
     EXPECT_EQ(panel.mainDialog, nullptr);
     EXPECT_EQ(panel.WaitMainDialog(0), nullptr) << "the main dialog comes after the warning";
     if (c.tick) ClickAt(GetDlgItem(warning, 1007));
-    if (c.tick)
+    if (c.tick) {
         ASSERT_TRUE(WaitUntil(
             [&] { return SendMessageA(GetDlgItem(warning, 1007), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 10000));
+    }
     if (c.escape) {
         SetForegroundWindow(warning);
         ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == warning; }, 10000));
@@ -257,7 +258,9 @@ TEST_P(ControlPanelWallpaper, AnUnsetNameBecomesVerdigroveAndIsAnnouncedOnce) {
     ASSERT_TRUE(WallpaperValue::Read(&now));
     EXPECT_EQ(now, c.after);
     EXPECT_EQ(wallpaperNotices, c.notices);
-    if (c.notices) EXPECT_EQ(lastNotice, "HKEY_CURRENT_USER\\Control Panel\\Desktop\\Wallpaper");
+    if (c.notices) {
+        EXPECT_EQ(lastNotice, "HKEY_CURRENT_USER\\Control Panel\\Desktop\\Wallpaper");
+    }
     DestroyWindow(listener);
 }
 

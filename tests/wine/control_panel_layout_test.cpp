@@ -186,7 +186,9 @@ void ExpectDialogMatches(HWND dialog, const DialogTable& table) {
         EXPECT_STREQ(className, c.className);
         EXPECT_EQ(GetDlgCtrlID(child) & 0xFFFF, c.id & 0xFFFF);
         EXPECT_EQ(DWORD(GetWindowLongA(child, GWL_STYLE)) & c.styleMask, c.style);
-        if (c.text && c.kind != ControlRow::Link) EXPECT_EQ(WindowText(child), c.text);
+        if (c.text && c.kind != ControlRow::Link) {
+            EXPECT_EQ(WindowText(child), c.text);
+        }
 
         const RECT expected = units.Map(c.units);
         const RECT actual = RectInParent(child);

@@ -21,6 +21,7 @@
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
+#include "server/win32/server_core.h"
 #include "tests/wine/control_panel_support.h"
 #include "tests/wine/server_support.h"
 #include "tests/wine/support/wine_support.h"
@@ -439,7 +440,9 @@ void ExpectControls(HWND dialog, const ControlRow (&rows)[N]) {
         EXPECT_EQ(ClassOf(control), row.className);
         EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & row.styleMask, row.style);
         EXPECT_TRUE(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE);
-        if (row.text) EXPECT_EQ(TextOf(control), row.text);
+        if (row.text) {
+            EXPECT_EQ(TextOf(control), row.text);
+        }
         RECT expected = units.Pixels(row.units.left, row.units.top, row.units.right, row.units.bottom);
         RECT actual = RectInParent(control);
         EXPECT_EQ(actual.left, expected.left);
@@ -669,8 +672,9 @@ TEST_P(PlantDialogPlacement, OpensBesideThePlantOnTheDesktop) {
     ASSERT_NE(Open(), nullptr);
     const RECT plant = EditRect(bench.shared);
     ASSERT_EQ(plant, rect) << "the plant's rectangle is the one being edited";
-    if (c.horizontal == Corner::BeforePlant)
+    if (c.horizontal == Corner::BeforePlant) {
         ASSERT_GT((plant.left + plant.right) / 2, GetSystemMetrics(SM_CXSCREEN));
+    }
 
     RECT frame;
     GetWindowRect(dialog, &frame);
@@ -1227,7 +1231,8 @@ TEST_F(PlantDialog, InfoPageShowsTheAgeOfTheTicks) {
 TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     PlantRecipe recipe;
     recipe.flags = 0;  // WelcomeShown clear: a new plant
-    Run(MakeCarePlant(recipe, CareValues{}));
+    const Plant started = MakeCarePlant(recipe, CareValues{});
+    Run(started);
     HWND welcome = FindProcessWindow(server.Id(), kWelcomeTitle, 5000);
     ASSERT_NE(welcome, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(welcome) != 0; }, 3000));
@@ -1237,8 +1242,12 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     EXPECT_NE(SendDlgItemMessageA(welcome, IDC_WELCOME_ICON, STM_GETICON, 0, 0), 0);
     RECT box;
     GetWindowRect(welcome, &box);
-    EXPECT_NEAR((box.left + box.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2) << "centred";
-    EXPECT_NEAR((box.top + box.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+    // Beside its plant as it started, by the plant dialog's rule.
+    const LONG sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const RECT plant = PlantRectFromPlacement(started.header.data(), sw, sh);
+    const POINT corner = FramePositionBesidePlant(box, sw, sh, plant);
+    EXPECT_EQ(box.left, corner.x) << "beside its plant " << plant;
+    EXPECT_EQ(box.top, corner.y) << "beside its plant " << plant;
     PumpFor(200);
     TakeScreenshot("welcome_box");
 

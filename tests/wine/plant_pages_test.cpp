@@ -416,17 +416,20 @@ TEST_P(PageControlsTest, EveryControlAsTheTemplateGivesIt) {
         // A border becomes a client edge in a dialog with the 3D look.
         const DWORD required = row.style & ~WS_BORDER;
         EXPECT_EQ(style & required, required) << std::hex << style;
-        if (row.style & WS_BORDER)
+        if (row.style & WS_BORDER) {
             EXPECT_TRUE((style & WS_BORDER) || (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
+        }
         if (row.text) {
             EXPECT_EQ(WindowText(control), row.text);
         }
 
         // Pictures and picture buttons show their bitmaps.
-        if ((row.style & SS_TYPEMASK) == SS_BITMAP && std::strcmp(row.className, "Static") == 0)
+        if ((row.style & SS_TYPEMASK) == SS_BITMAP && std::strcmp(row.className, "Static") == 0) {
             EXPECT_NE(SendMessageA(control, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-        if (row.style & BS_BITMAP && std::strcmp(row.className, "Button") == 0)
+        }
+        if (row.style & BS_BITMAP && std::strcmp(row.className, "Button") == 0) {
             EXPECT_NE(SendMessageA(control, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        }
 
         const RECT expected = DialogRect(row.x, row.y, row.w, row.h);
         const RECT live = RectInPage(control);
@@ -857,6 +860,45 @@ TEST_F(PlantPagesTest, RealDoubleClickOnASwatchOpensTheColourDialog) {
     EXPECT_EQ(dialogState.saucerColor, 0x3C78C800u) << "cancelled: unchanged";
     EXPECT_EQ(dialogState.changeCode, vg::kChangeNone);
 }
+
+// Real mouse input on the saucer swatch: one click opens the chooser once,
+// and so does a double-click (its second half opens no second chooser).
+struct SwatchClickCase {
+    const char* name;
+    int clicks;
+};
+
+class PlantPagesSwatchClick : public PlantPagesTest, public ::testing::WithParamInterface<SwatchClickCase> {};
+
+TEST_P(PlantPagesSwatchClick, OpensTheColourDialogOnce) {
+    ASSERT_NE(OpenPage(IDD_OPTIONS_PAGE, vg::OptionsPageProc), nullptr);
+    colourDialogOwner = page_;
+    colourDialogsSeen = 0;
+    colourDialogAnswer = IDCANCEL;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerColourDialog);
+    const POINT centre = ScreenCentre(GetDlgItem(page_, IDC_SAUCER_SWATCH));
+    SetCursorPos(centre.x, centre.y);
+    ASSERT_TRUE(WaitUntil([&] { POINT p; GetCursorPos(&p); return p.x == centre.x && p.y == centre.y; }, 3000));
+    INPUT clicks[4] = {};
+    const int events = 2 * GetParam().clicks;
+    for (int i = 0; i < events; i++) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    SendInput(UINT(events), clicks, sizeof clicks[0]);
+    EXPECT_TRUE(WaitUntil([] { return colourDialogsSeen >= 1; }, 5000)) << "no colour dialog";
+    // A second one would come within the double-click time of the first.
+    EXPECT_FALSE(WaitUntil([] { return colourDialogsSeen > 1; }, GetDoubleClickTime() + 1500))
+        << colourDialogsSeen << " colour dialogs";
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(dialogState.saucerColor, 0x3C78C800u) << "cancelled: unchanged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, PlantPagesSwatchClick,
+                         ::testing::Values(SwatchClickCase{"Single", 1}, SwatchClickCase{"Double", 2}),
+                         [](const ::testing::TestParamInfo<SwatchClickCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PlantPagesTest, PartWithoutLabelKeepsItsColour) {
     {

@@ -244,7 +244,7 @@ TEST(GdiCanvas, DrawsGrownSpeciesAsTheSoftwareCanvasDoes) {
         std::string where;
         int n = CountDifferences(gdi, soft, where);
         EXPECT_EQ(n, 0) << name << " (" << frame.Width() << " x " << frame.Height() << ")";
-        std::printf("%s: %d x %d pixels, %d differ\n", name, frame.Width(), frame.Height(), n);
+        std::printf("%s: %d x %d pixels, %d differ\n", name, int(frame.Width()), int(frame.Height()), n);
         drawn++;
     }
     if (drawn == 0) GTEST_SKIP() << "no compiled species in VG_SPECIES_DIR (" << species << ")";

@@ -64,8 +64,9 @@ void UseDibImage(int width, int height, int bpp) {
 // The Unix path of a Windows path under Wine; "" elsewhere.
 std::string UnixPath(const std::string& path) {
     using UnixFileName = char*(CDECL*)(LPCWSTR);
-    auto unixFileName = reinterpret_cast<UnixFileName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    // Through a generic function pointer: no warning for the cast.
+    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (unixFileName == nullptr) return "";
     wchar_t wide[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);

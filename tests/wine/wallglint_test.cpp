@@ -419,11 +419,15 @@ TEST_F(WallglintTest, ClipRegionIsTheUpdatedAreaOrItsBoundsWhenTooLarge) {
             UnionRect(&covered, &covered, &d.box);
             rects += d.rects;
             EXPECT_LE(d.rects, kMostRects) << c.name;
-            if (c.rects) EXPECT_EQ(c.rects, d.rects) << c.name;
+            if (c.rects) {
+                EXPECT_EQ(c.rects, d.rects) << c.name;
+            }
         }
         EXPECT_TRUE(EqualRect(&c.box, &covered)) << c.name << ": covered " << covered.left << " " << covered.top
                                                  << " " << covered.right << " " << covered.bottom;
-        if (!c.rects) EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
+        if (!c.rects) {
+            EXPECT_LT(rects, c.areas.size()) << c.name << ": given as coarser regions";
+        }
         EXPECT_EQ(kRed, ScreenPixel(120, 105)) << c.name << ": the plant stays whole";
         EXPECT_EQ(kRed, ScreenPixel(150, 105)) << c.name << ": the plant stays whole";
     }

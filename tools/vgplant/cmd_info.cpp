@@ -1,6 +1,6 @@
 // vgplant info: the plant's name, element count, tick count, its age and
-// health as the Info tab shows them, and its water and fertilizer levels,
-// one "key: value" line each.
+// health as the Info tab shows them, its water and fertilizer levels and the
+// water the Automatic Care System keeps, one "key: value" line each.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,5 +41,6 @@ int vg::CmdInfo(int argc, char** argv) {
     std::printf("health: %s\n", FormatPlantHealth(plantHealth(plant)).c_str());
     std::printf("water: %.2f\n", Get(h, PlantHeader::waterLevel));
     std::printf("fertilizer: %.2f\n", Get(h, PlantHeader::fertilizerLevel));
+    std::printf("ideal water: %.2f\n", Get(h, PlantHeader::idealWater));
     return 0;
 }

@@ -4,7 +4,7 @@
 // for as a user would (watered to its ideal level every day, fertilized
 // every week); from that day on nobody waters or feeds it and the
 // Automatic Care System is off. One line per frame goes to stdout; --save
-// keeps the plant as it is after the last frame.
+// keeps the plant as it is after the last frame, given the care due then.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -35,7 +35,7 @@ namespace {
 const char kUsage[] =
     "usage: vgplant timelapse PLANT.PLT --days D --every H --png OUT.png [--neglect-from DAY]\n"
     "         [--seed S] [--screen WxH] [--columns N] [--background RRGGBB] [--save GROWN.PLT]\n"
-    "  --save writes the plant as it is after the last frame\n";
+    "  --save writes the plant as it is after the last frame, given the care due then\n";
 
 struct TimelapseArgs {
     const char* plant = nullptr;
@@ -384,6 +384,9 @@ int CmdTimelapse(int argc, char** argv) {
         std::fprintf(stderr, "vgplant timelapse: cannot write %s\n", a.png);
         return 1;
     }
+    // The saved plant has had the care due at its last tick, as the next
+    // frame's plant would: a plant saved after whole days is watered.
+    if (a.save) Care(plant, tick, ticksPerDay, tick >= neglectTick);
     if (a.save && SavePlantFile(a.save, plant) != 0) {
         std::fprintf(stderr, "vgplant timelapse: cannot save %s\n", a.save);
         return 1;
