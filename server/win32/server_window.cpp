@@ -5,6 +5,7 @@
 
 #include "common/wallglint_win32.h"
 #include "plantdialog/dialog_state.h"
+#include "simulation/care_state.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
 
@@ -181,6 +182,22 @@ LRESULT OnHookQueryPlantFile() {
     return sign < 0 ? -1 : sign > 0 ? 1 : 0;
 }
 
+// Code 40: the care state from a copy of a few fields. The plant lock is
+// only tried, for a few milliseconds: while the worker holds it longer (a
+// long catch-up) the last answer stands, so the asker never waits.
+LRESULT OnHookQueryCare() {
+    static uint32_t last = EncodeCareState(CareReading{});
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (attempt) Sleep(1);
+        if (!TryEnterCriticalSection(&server.plantLock)) continue;
+        CareReading reading = ReadCareFields(server.plant);
+        LeaveCriticalSection(&server.plantLock);
+        last = EncodeCareState(reading);
+        break;
+    }
+    return LRESULT(last);
+}
+
 LRESULT OnHookOpenDialog() {
     if (server.plantDialog) {
         if (IsIconic(server.plantDialog)) ShowWindow(server.plantDialog, SW_RESTORE);
@@ -223,6 +240,7 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
     case HookOpenDialog: return OnHookOpenDialog();
     case HookDialogClosed: NoteDialogClosed(); return 0;
     case HookCloseDialog: return OnHookCloseDialog();
+    case HookQueryCare: return OnHookQueryCare();
     default: return 0;
     }
 }
