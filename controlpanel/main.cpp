@@ -8,6 +8,7 @@
 
 #include "common/config_store.h"
 #include "controlpanel/panel.h"
+#include "controlpanel/tray_icon.h"
 #include "resources/verdigrove_ids.h"
 
 namespace vg {
@@ -135,12 +136,14 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
         ReleaseResources();
         return 1;
     }
+    CreateTrayIcon();
     if (showCommand == kStartHidden)
         ApplyStartList();
     else
         ShowWindow(panel.mainDialog, SW_SHOWNORMAL);
 
     const int quitCode = RunMessageLoop();
+    RemoveTrayIcon();
 
     StopServers(nullptr);
     WriteRunningHandle(nullptr);
