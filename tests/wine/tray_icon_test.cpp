@@ -394,5 +394,73 @@ INSTANTIATE_TEST_SUITE_P(Reasons, TrayQuiet,
                                            QuietCase{"FullScreenProgram", false, true}),
                          [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
+// Without the stand-in: the icon goes to Wine's own shell tray, which shows
+// the notice as a balloon; before the plant is thirsty it shows none.
+class TrayIconWine : public ControlPanelTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(Wallglint_SharedMem, nullptr);
+        EndAllServers();
+        ControlPanelTest::SetUp();
+    }
+    void TearDown() override {
+        if (panel.info.hProcess && panel.WaitExit(0) == STILL_ACTIVE)
+            if (HWND dialog = panel.WaitMainDialog(1000)) PostMessageA(dialog, WM_COMMAND, 7, 0);
+        panel.WaitExit(30000);
+        EndAllServers();
+    }
+    static DWORD ProcessOf(HWND window) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        return id;
+    }
+    HWND Balloon() const {
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr)) != nullptr;)
+            if (IsWindowVisible(w) && (GetWindowLongA(w, GWL_STYLE) & TTS_BALLOON) && ProcessOf(w) != panel.Id() &&
+                ProcessOf(w) != GetCurrentProcessId())
+                return w;
+        return nullptr;
+    }
+    PanelProcess panel;
+};
+
+TEST_F(TrayIconWine, TheShellShowsTheNoticeOfAThirstyPlant) {
+    ASSERT_NE(FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr), nullptr) << "Wine's shell tray";
+    uint8_t list[512] = {};
+    ASSERT_TRUE(WritePlantFile(dataDir + "\\SPIDER.PLT", {"SPIDER.PLT", "Spider Plant", 0.5, 0.02}));
+    std::strcpy(reinterpret_cast<char*>(list), "SPIDER.PLT");
+    ASSERT_TRUE(WriteWholeFile(Settings().Path("StartPlants"), list, sizeof list));
+    ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
+    HWND icon = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            icon = FindWindowExA(nullptr, nullptr, kTrayWindowClass, nullptr);
+            return icon && ProcessOf(icon) == panel.Id();
+        },
+        30000));
+    std::vector<HWND> servers;
+    ASSERT_TRUE(WaitUntil([&] { return (servers = ServersOf(dataDir + "\\SPIDER.PLT")).size() == 1; }, 30000));
+    auto check = [&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(icon, WM_TIMER, kTrayCareTimer, 0, SMTO_ABORTIFHUNG, 30000, &result);
+    };
+    check();
+    PumpFor(500);
+    EXPECT_EQ(Balloon(), nullptr) << "a notice before the plant needs care";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            DWORD_PTR care = 0;
+            SendMessageTimeoutA(servers[0], Wallglint_SharedMem->hookMessage, HookQueryCare, 0, SMTO_ABORTIFHUNG,
+                                5000, &care);
+            return ((care >> 24) & CareThirsty) != 0;
+        },
+        30000));
+    check();
+    HWND balloon = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (balloon = Balloon()) != nullptr; }, 15000)) << "no balloon";
+    SettleWindow(balloon);
+    TakeScreenshot("tray-notice");
+}
+
 }  // namespace
 }  // namespace vgtest
