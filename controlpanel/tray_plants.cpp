@@ -5,6 +5,7 @@
 // control panel.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -49,13 +50,15 @@ struct SectionView {
         return SendMessageTimeoutA(server, shared->hookMessage, code, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
                                    kQueryTimeoutMs, answer) != 0;
     }
-    bool RunsPlant(HWND server, const char* path) const {
+    // 1 it runs the plant, 0 another one, -1 no answer in time.
+    int RunsPlant(HWND server, const char* path) const {
         size_t length = std::strlen(path);
         if (length >= kQueryPathSize) length = kQueryPathSize - 1;
         std::memset(shared->queryPath, 0, kQueryPathSize);
         std::memcpy(shared->queryPath, path, length);
         DWORD_PTR answer = 1;
-        return Ask(server, HookQueryPlantFile, &answer) && answer == 0;
+        if (!Ask(server, HookQueryPlantFile, &answer)) return -1;
+        return answer == 0 ? 1 : 0;
     }
 
     HANDLE mapping = nullptr;
@@ -80,7 +83,9 @@ std::vector<RunningPlant> FindRunningPlants(bool askCare) {
         char path[kPathSize];
         if (!ComposePlantPath(entry.fileName, path, sizeof path)) continue;
         for (size_t i = 0; i < servers.size(); i++) {
-            if (!section.RunsPlant(servers[i], path)) continue;
+            const int runs = section.RunsPlant(servers[i], path);
+            if (runs < 0) servers.erase(servers.begin() + i--);  // busy: not asked again this time
+            if (runs <= 0) continue;
             RunningPlant plant;
             plant.server = servers[i];
             plant.fileName = entry.fileName;
@@ -95,6 +100,10 @@ std::vector<RunningPlant> FindRunningPlants(bool askCare) {
             break;
         }
     }
+    // By name, as the plant list shows them.
+    std::stable_sort(plants.begin(), plants.end(), [](const RunningPlant& a, const RunningPlant& b) {
+        return lstrcmpiA(a.plantName.c_str(), b.plantName.c_str()) < 0;
+    });
     return plants;
 }
 
@@ -109,7 +118,7 @@ HWND ServerOfPlant(const std::string& fileName) {
     char path[kPathSize];
     if (!ComposePlantPath(fileName.c_str(), path, sizeof path)) return nullptr;
     for (HWND server : section.Servers())
-        if (section.RunsPlant(server, path)) return server;
+        if (section.RunsPlant(server, path) > 0) return server;
     return nullptr;
 }
 

@@ -258,6 +258,15 @@ TEST_F(TrayIcon, HiddenStartAddsTheIconTaskbarCreatedAddsItAgainQuitRemovesIt) {
     EXPECT_EQ(StandInTray::Of(NIM_DELETE)[0].id, StandInTray::Of(NIM_ADD)[0].id);
 }
 
+TEST_F(TrayIcon, TheEndOfTheSessionRemovesTheIcon) {
+    Sow({{"SPIDER.PLT", "Spider Plant", 0.6, 0}});
+    StartHidden(1);
+    SendMessageTimeoutA(icon, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    SendMessageTimeoutA(icon, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    ASSERT_EQ(StandInTray::Of(NIM_DELETE).size(), 1u);
+    EXPECT_EQ(StandInTray::Of(NIM_DELETE)[0].window, icon);
+}
+
 TEST_F(TrayIcon, LeftClickShowsTheControlPanel) {
     Sow({{"SPIDER.PLT", "Spider Plant", 0.6, 0}});
     StartHidden(1);
@@ -277,8 +286,8 @@ TEST_F(TrayIcon, MenuListsTheRunningPlantsAndAnEntryOpensThatPlantsDialog) {
     HWND spider = ServerOf("SPIDER.PLT"), fern = ServerOf("FERN.PLT");
     ASSERT_TRUE(spider && fern);
 
-    // The entries come in the order of the plant list (the folder's), one per
-    // running plant; which is first is found by opening it.
+    // One entry per running plant, by name: Fern, then Spider Plant; each
+    // is told apart by the dialog it opens.
     HWND menu = OpenMenu();
     ASSERT_NE(menu, nullptr) << "no menu";
     SettleWindow(menu);
@@ -286,26 +295,16 @@ TEST_F(TrayIcon, MenuListsTheRunningPlantsAndAnEntryOpensThatPlantsDialog) {
     PressKey(VK_DOWN);
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); }, 10000));
-    HWND first = nullptr;
-    const char* firstName = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            if ((first = FindProcessWindow(ProcessOf(spider), "Spider Plant", 0))) firstName = "Spider Plant";
-            else if ((first = FindProcessWindow(ProcessOf(fern), "Fern", 0))) firstName = "Fern";
-            return first != nullptr;
-        },
-        15000))
-        << "the first entry opened no plant dialog";
+    EXPECT_NE(FindProcessWindow(ProcessOf(fern), "Fern", 15000), nullptr) << "the first entry is the fern";
+    EXPECT_EQ(FindProcessWindow(ProcessOf(spider), "Spider Plant", 0), nullptr);
 
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     PressKey(VK_RETURN);
-    const bool spiderFirst = std::strcmp(firstName, "Spider Plant") == 0;
-    HWND second = FindProcessWindow(ProcessOf(spiderFirst ? fern : spider), spiderFirst ? "Fern" : "Spider Plant",
-                                    15000);
-    EXPECT_NE(second, nullptr) << "the second entry opens the other plant's dialog";
+    EXPECT_NE(FindProcessWindow(ProcessOf(spider), "Spider Plant", 15000), nullptr)
+        << "the second entry opens the spider plant's dialog";
     TakeScreenshot("tray-menu-dialogs");
 
     // Quit from the menu: its last entry.
