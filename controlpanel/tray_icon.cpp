@@ -53,6 +53,9 @@ void AddIcon() {
     tipCount = CountRunningServers();
     TipText(data.szTip, ARRAYSIZE(data.szTip), tipCount);
     iconAdded = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    // A "TaskbarCreated" while the icon is there: the shell refuses a
+    // second one, and the first stays ours.
+    if (!iconAdded) iconAdded = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
 void UpdateTip() {

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/wallglint_win32.h"
@@ -49,12 +51,14 @@ struct TrayCall {
     HWND window;
     UINT id, flags, callbackMessage;
     std::wstring tip, info, infoTitle;
+    bool accepted;
 };
 
 class StandInTray {
 public:
     StandInTray() {
         calls.clear();
+        icons.clear();
         WNDCLASSA wc = {};
         wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -70,6 +74,11 @@ public:
     bool First() const { return window && FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr) == window; }
 
     static std::vector<TrayCall> calls;
+    // Icons shown, as (window, id): a shell refuses to add one twice or to
+    // change one it does not have.
+    static std::vector<std::pair<HWND, UINT>> icons;
+    // Explorer ended and started again: its notification area is empty.
+    static void Restart() { icons.clear(); }
     HWND window = nullptr;
 
     // The calls of the icon's window, of one kind.
@@ -82,7 +91,7 @@ public:
     static std::vector<TrayCall> Notices() {
         std::vector<TrayCall> found;
         for (const TrayCall& c : Of(NIM_MODIFY, NIF_INFO))
-            if (!c.info.empty()) found.push_back(c);
+            if (!c.info.empty() && c.accepted) found.push_back(c);
         return found;
     }
     // The tooltip shown now.
@@ -101,15 +110,23 @@ private:
                 const WineNotifyData* d = static_cast<const WineNotifyData*>(copy->lpData);
                 TrayCall c{DWORD(copy->dwData), HWND(LONG_PTR(d->window)), d->id, d->flags, d->callbackMessage,
                            std::wstring(d->tip, wcsnlen(d->tip, 128)), std::wstring(d->info, wcsnlen(d->info, 256)),
-                           std::wstring(d->infoTitle, wcsnlen(d->infoTitle, 64))};
+                           std::wstring(d->infoTitle, wcsnlen(d->infoTitle, 64)), true};
+                const std::pair<HWND, UINT> key(c.window, c.id);
+                auto shown = std::find(icons.begin(), icons.end(), key);
+                if (c.message == NIM_ADD) c.accepted = shown == icons.end();
+                if (c.message == NIM_MODIFY || c.message == NIM_DELETE) c.accepted = shown != icons.end();
+                if (c.message == NIM_ADD && c.accepted) icons.push_back(key);
+                if (c.message == NIM_DELETE && c.accepted) icons.erase(shown);
                 calls.push_back(c);
+                return c.accepted;
             }
-            return TRUE;
+            return FALSE;
         }
         return DefWindowProcA(w, message, wParam, lParam);
     }
 };
 std::vector<TrayCall> StandInTray::calls;
+std::vector<std::pair<HWND, UINT>> StandInTray::icons;
 
 struct PlantSpec {
     const char* fileName;
@@ -247,13 +264,25 @@ TEST_F(TrayIcon, HiddenStartAddsTheIconTaskbarCreatedAddsItAgainQuitRemovesIt) {
     EXPECT_FALSE(panel.AnyWindowVisible()) << "hidden at logon, icon or not";
 
     // Explorer started again: every top-level window hears "TaskbarCreated".
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    StandInTray::Restart();
     const size_t adds = StandInTray::Of(NIM_ADD).size();
-    SendMessageTimeoutA(icon, RegisterWindowMessageA("TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return StandInTray::Of(NIM_ADD).size() == adds + 1; }, 10000));
+    SendMessageTimeoutA(icon, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    ASSERT_EQ(StandInTray::Of(NIM_ADD).size(), adds + 1);
+    EXPECT_TRUE(StandInTray::Of(NIM_ADD).back().accepted);
     EXPECT_EQ(StandInTray::Of(NIM_ADD).back().window, icon);
+    // The message without a restart: the shell refuses a second icon, and
+    // the panel keeps the one it has.
+    SendMessageTimeoutA(icon, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 10000, nullptr);
+    ASSERT_FALSE(StandInTray::calls.empty());
+    EXPECT_FALSE(StandInTray::Of(NIM_ADD).back().accepted);
+    EXPECT_EQ(StandInTray::calls.back().message, DWORD(NIM_MODIFY));
+    EXPECT_TRUE(StandInTray::calls.back().accepted);
+    EXPECT_EQ(StandInTray::icons.size(), 1u);
 
     Quit();
     ASSERT_EQ(StandInTray::Of(NIM_DELETE).size(), 1u) << "Quit removes the icon";
+    EXPECT_TRUE(StandInTray::icons.empty());
     EXPECT_EQ(StandInTray::Of(NIM_DELETE)[0].window, icon);
     EXPECT_EQ(StandInTray::Of(NIM_DELETE)[0].id, StandInTray::Of(NIM_ADD)[0].id);
 }
