@@ -57,6 +57,7 @@ enum HookCode : uint32_t {
     HookOpenDialog = 33,
     HookDialogClosed = 34,
     HookCloseDialog = 35,
+    HookQueryCare = 40,  // answered by the plant servers, not the library
 };
 
 }  // namespace vg

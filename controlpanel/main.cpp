@@ -9,6 +9,7 @@
 
 #include "common/config_store.h"
 #include "controlpanel/panel.h"
+#include "controlpanel/tray_icon.h"
 #include "resources/verdigrove_ids.h"
 
 namespace vg {
@@ -149,6 +150,7 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
         LeaveThePanelPlace(placeHeld);
         return 1;
     }
+    CreateTrayIcon();
     // The checked plants come to the desktop at every start when none runs
     // (after a Quit and a new start, as the restart message asks).
     if (hidden) ApplyStartList();
@@ -159,6 +161,7 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     }
 
     const int quitCode = RunMessageLoop();
+    RemoveTrayIcon();
 
     // The panel is gone for the user at once; it goes on answering while
     // the servers end.

@@ -7,6 +7,7 @@
 #include "common/wallglint_win32.h"
 #include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
+#include "simulation/care_state.h"
 #include "server/win32/server_core.h"
 #include "server/win32/server_state.h"
 
@@ -184,6 +185,22 @@ LRESULT OnHookQueryPlantFile() {
     return sign < 0 ? -1 : sign > 0 ? 1 : 0;
 }
 
+// Code 40: the care state from a copy of a few fields. The plant lock is
+// only tried, for a few milliseconds: while the worker holds it longer (a
+// long catch-up) the last answer stands, so the asker never waits.
+LRESULT OnHookQueryCare() {
+    static uint32_t last = EncodeCareState(CareReading{});
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (attempt) Sleep(1);
+        if (!TryEnterCriticalSection(&server.plantLock)) continue;
+        CareReading reading = ReadCareFields(server.plant);
+        LeaveCriticalSection(&server.plantLock);
+        last = EncodeCareState(reading);
+        break;
+    }
+    return LRESULT(last);
+}
+
 LRESULT OnHookOpenDialog() {
     // A dialog in the middle of its close is still the one frame there is.
     if (server.dialogClosing) return 0;
@@ -234,6 +251,7 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
     case HookQueryPlantFile: return OnHookQueryPlantFile();
     case HookOpenDialog: return OnHookOpenDialog();
     case HookCloseDialog: return OnHookCloseDialog();
+    case HookQueryCare: return OnHookQueryCare();
     default: return 0;
     }
 }
