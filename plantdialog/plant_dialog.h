@@ -23,6 +23,9 @@ POINT FramePositionBesidePlant(const RECT& frame, int clientWidth, int clientHei
 // Gives every descendant of `frame` whose control id has a text in the
 // string table (at most 63 characters) a tooltip with that text.
 void RegisterTooltips(HWND frame, HWND tooltip);
+// Ends the tooltip's polling of the pointer once a tip has gone while the
+// pointer rests on its control (RegisterTooltips does this).
+void QuietTooltip(HWND tooltip);
 
 // The modeless welcome box (dialog 104) owned by `owner`: the plant's icon
 // and name, and how to care for it.
