@@ -28,6 +28,9 @@ POINT FrameKeptInside(POINT corner, const RECT& frame, const RECT& area);
 // Gives every descendant of `frame` whose control id has a text in the
 // string table (at most 63 characters) a tooltip with that text.
 void RegisterTooltips(HWND frame, HWND tooltip);
+// Ends the tooltip's polling of the pointer once a tip has gone while the
+// pointer rests on its control (RegisterTooltips does this).
+void QuietTooltip(HWND tooltip);
 
 // Keys of the plant dialog beyond the dialog manager's (Ctrl+Tab between
 // the pages), offered by the message loop; true when the key was taken.

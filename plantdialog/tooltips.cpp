@@ -31,11 +31,71 @@ BOOL CALLBACK RegisterTooltipOf(HWND control, LPARAM tooltipParam) {
     return TRUE;
 }
 
+// The tooltip control looks where the pointer is ten times a second for
+// as long as the pointer rests on a control, and under Wine it goes on
+// after the tip has gone by itself: an open dialog with the pointer on it
+// would wake the server every 100 ms for nothing. When the tip goes while
+// the pointer is still on the control that had it, the control is told
+// the pointer left all tools, which ends that polling; the next move over
+// a control shows its tip as before.
+constexpr UINT_PTR kQuietSubclass = 23;
+constexpr UINT kTipGone = WM_APP + 23;
+
+struct QuietState {
+    HWND shownFor = nullptr;  // the control whose tip was shown last
+};
+
+LRESULT CALLBACK QuietTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR, DWORD_PTR data) {
+    QuietState* state = reinterpret_cast<QuietState*>(data);
+    switch (message) {
+    case WM_WINDOWPOSCHANGED: {
+        const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pos->flags & SWP_SHOWWINDOW) {
+            TOOLINFOA tool = {};
+            tool.cbSize = sizeof tool;
+            if (SendMessageA(tooltip, TTM_GETCURRENTTOOLA, 0, LPARAM(&tool)))
+                state->shownFor = HWND(tool.uId);
+        } else if (pos->flags & SWP_HIDEWINDOW) {
+            PostMessageA(tooltip, kTipGone, 0, 0);
+        }
+        break;
+    }
+    case kTipGone: {
+        if (IsWindowVisible(tooltip) || !state->shownFor) return 0;  // shown again meanwhile
+        POINT p;
+        if (!GetCursorPos(&p)) return 0;
+        HWND under = WindowFromPoint(p);
+        if (under != state->shownFor && !IsChild(state->shownFor, under)) return 0;  // moved on
+        MSG away = {};
+        away.hwnd = tooltip;  // no tool: the pointer is outside all of them
+        away.message = WM_MOUSEMOVE;
+        away.pt = p;
+        SendMessageA(tooltip, TTM_RELAYEVENT, 0, LPARAM(&away));
+        return 0;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(tooltip, QuietTooltipProc, kQuietSubclass);
+        delete state;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(tooltip, message, wParam, lParam);
+}
+
 }  // namespace
+
+void QuietTooltip(HWND tooltip) {
+    if (!tooltip) return;
+    QuietState* state = new QuietState;
+    if (!SetWindowSubclass(tooltip, QuietTooltipProc, kQuietSubclass, DWORD_PTR(state))) delete state;
+}
 
 void RegisterTooltips(HWND frame, HWND tooltip) {
     if (!frame || !tooltip) return;
     EnumChildWindows(frame, RegisterTooltipOf, LPARAM(tooltip));
+    QuietTooltip(tooltip);
 }
 
 }  // namespace vg

@@ -1,23 +1,39 @@
 // The GDI canvas. A line is a two-point polygon: Polygon closes back to the
-// first point, so unlike LineTo both end pixels are drawn.
+// first point, so unlike LineTo both end pixels are drawn. A one-pixel
+// solid pen and a solid brush of a colour draw the same pixels whether
+// they are objects of their own or the context's DC_PEN and DC_BRUSH.
 #include "render/win32/gdi_canvas.h"
 
 #include <vector>
 
 namespace vg {
 
-GdiCanvas::GdiCanvas(HDC dc) : dc_(dc) { SetPolyFillMode(dc_, WINDING); }
+GdiCanvas::GdiCanvas(HDC dc) : dc_(dc) {
+    SetPolyFillMode(dc_, WINDING);
+    oldPen_ = SelectObject(dc_, GetStockObject(DC_PEN));
+    oldBrush_ = SelectObject(dc_, GetStockObject(DC_BRUSH));
+}
+
+GdiCanvas::~GdiCanvas() {
+    SelectObject(dc_, oldPen_);
+    SelectObject(dc_, oldBrush_);
+}
+
+void GdiCanvas::UseColor(uint32_t color) {
+    COLORREF c = COLORREF(color);
+    if (pen_ != c) {
+        SetDCPenColor(dc_, c);
+        pen_ = c;
+    }
+    if (brush_ != c) {
+        SetDCBrushColor(dc_, c);
+        brush_ = c;
+    }
+}
 
 void GdiCanvas::DrawPolygon(const POINT* points, int count, uint32_t color) {
-    HBRUSH brush = CreateSolidBrush(COLORREF(color));
-    HPEN pen = CreatePen(PS_SOLID, 1, COLORREF(color));
-    HGDIOBJ oldBrush = SelectObject(dc_, brush);
-    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    UseColor(color);
     Polygon(dc_, points, count);
-    SelectObject(dc_, oldPen);
-    SelectObject(dc_, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 void GdiCanvas::FillPolygon(const PixelPoint* points, int count, uint32_t color) {

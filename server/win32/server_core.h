@@ -12,7 +12,6 @@
 namespace vg {
 
 constexpr UINT_PTR kTickTimerId = 4096;
-constexpr UINT kTickTimerPeriod = 1000;       // ms
 constexpr UINT kRefreshMessage = WM_USER + 1;  // 1025
 constexpr WPARAM ResetPlacement = 1;
 constexpr const char* kMainWindowClass = kPlantServerClass;

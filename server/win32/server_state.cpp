@@ -64,6 +64,8 @@ void FreePlant() {
 
 }  // namespace
 
+uint64_t ServerMilliseconds() { return server.clock.Widen(GetTickCount()); }
+
 bool DisplayMatchesStart() {
     if (server.options.followScreenMode) return true;
     return server.colourDepth == server.startDepth && server.screenWidth == server.startWidth &&

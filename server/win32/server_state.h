@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/config_store.h"
+#include "server/tick_schedule.h"
 #include "simulation/plant.h"
 
 namespace vg {
@@ -43,7 +44,7 @@ struct ServerState {
     volatile bool redrawPending = true;
     volatile LONG pauseRequested = 0;  // hook code 12 until code 13
     HWND pausedBy = nullptr;           // desktop window that asked for the pause
-    uint32_t pauseStartTimer = 0;      // timerCount when it was asked
+    uint64_t pauseStartedMs = 0;       // ServerMilliseconds() when it was asked
 
     // Set on entry to ShutDown: from then on the plant and the image pair
     // are left alone, and a nested ShutDown returns at once.
@@ -56,8 +57,9 @@ struct ServerState {
     // A re-registration or rehook running on a thread of its own.
     volatile LONG relistRunning = 0;
 
-    uint32_t timerCount = 0;
-    uint32_t lastTickCount = 0;
+    uint32_t timerCount = 0;  // timer messages received
+    TickSchedule ticks;       // when the next tick and the next hook check are due
+    WideClock clock;          // main thread only
 
     CRITICAL_SECTION plantLock;  // plant state, sizeScale, anchorX, anchorY
     CRITICAL_SECTION pairLock;   // image pair and plantRect
@@ -88,6 +90,8 @@ extern ServerState server;
 
 // True when followScreenMode is on or the screen is as it was at start.
 bool DisplayMatchesStart();
+// Milliseconds since an arbitrary start, on 64 bits; main thread only.
+uint64_t ServerMilliseconds();
 void WakeWorker(uint32_t ticks, LONG command);
 void ShutDown(bool windowsEnding);
 

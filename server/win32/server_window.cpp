@@ -17,8 +17,8 @@ namespace {
 
 WallglintShared* Shared() { return Wallglint_SharedMem; }
 
-// A code-12 pause ends by itself after this many timer messages.
-constexpr uint32_t kPauseLimitSeconds = 60;
+// A code-12 pause ends by itself after this long without code 13.
+constexpr uint64_t kPauseLimitMs = 60000;
 // A placed plant keeps at least this much of each side on the screen.
 constexpr int64_t kReachablePixels = 16;
 // Slack for the hook library's rounding of sizes kept to the limits.
@@ -163,15 +163,15 @@ LRESULT OnHookQueryLimit(LPARAM which) {
 // code 13, or by itself (OnTimer).
 void OnHookPauseWorker() {
     server.pausedBy = SurfaceWindow();
-    server.pauseStartTimer = server.timerCount;
+    server.pauseStartedMs = ServerMilliseconds();
     PauseWorker();
 }
 
 // A surface that asked for a pause and then ended never sends code 13.
-void EndAbandonedPause() {
+void EndAbandonedPause(uint64_t now) {
     if (!server.pauseRequested) return;
     bool askerGone = !server.pausedBy || !IsWindow(server.pausedBy);
-    if (askerGone || server.timerCount - server.pauseStartTimer >= kPauseLimitSeconds) ResumeWorker();
+    if (askerGone || now - server.pauseStartedMs >= kPauseLimitMs) ResumeWorker();
 }
 
 // Code 14: 0 when queryPath names this plant, letter case aside.
@@ -256,15 +256,17 @@ LRESULT OnHookMessage(WPARAM code, LPARAM lParam) {
     }
 }
 
+// The timer is set each time for the next tick or hook check, whichever
+// is due first, rather than firing every second.
 void OnTimer() {
     if (!server.mainWindow || server.shuttingDown) return;
-    CheckHooked(CurrentPlantRect());
+    const uint64_t now = ServerMilliseconds();
     server.timerCount++;
-    EndAbandonedPause();
-    uint32_t tickSeconds = Get(HeaderBytes(server.plant), PlantHeader::tickSeconds);
-    if (server.timerCount - server.lastTickCount < tickSeconds) return;
-    server.lastTickCount = server.timerCount;
-    WakeWorker(1, Cycle);
+    const TimerWake wake = OnTimerMessage(server.ticks, now);
+    if (wake.check) CheckHooked(CurrentPlantRect());
+    EndAbandonedPause(now);
+    SetTimer(server.mainWindow, kTickTimerId, NextTimerDelay(server.ticks, now), nullptr);
+    if (wake.tick) WakeWorker(1, Cycle);
 }
 
 // 1025 with ResetPlacement: back to the natural size, centred.

@@ -170,7 +170,9 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     }
     Wallglint_Update(&r);
     WakeWorker(0, Repeat);
-    SetTimer(window, kTickTimerId, kTickTimerPeriod, nullptr);
+    const uint64_t started = ServerMilliseconds();
+    StartTickSchedule(server.ticks, started, Get(HeaderBytes(server.plant), PlantHeader::tickSeconds));
+    SetTimer(window, kTickTimerId, NextTimerDelay(server.ticks, started), nullptr);
     return true;
 }
 

@@ -139,6 +139,39 @@ TEST(GdiCanvas, DrawsTheSamePixelsAsTheSoftwareCanvas) {
     std::printf("shapes differing: %d\n", differing);
 }
 
+// One canvas, many colours: every fill and line takes its own colour, never
+// the one set for the face before, and the context gets its pen and brush
+// back when the canvas goes.
+TEST(GdiCanvas, EachFaceTakesItsOwnColour) {
+    const int32_t w = 24, h = 20;
+    DibPicture gdi(w, h);
+    SoftwareCanvas soft(w, h);
+    HGDIOBJ pen = GetCurrentObject(gdi.Dc(), OBJ_PEN);
+    HGDIOBJ brush = GetCurrentObject(gdi.Dc(), OBJ_BRUSH);
+    {
+        GdiCanvas canvas(gdi.Dc());
+        Canvas* both[] = {&canvas, &soft};
+        uint32_t color = 0x102030;
+        int k = 0;
+        for (const Shape& shape : Shapes()) {
+            // Same colour twice in a row now and then, then a new one.
+            if (k++ % 3 != 1) color = (color * 2654435761u + 0x0A0B0C) & 0xFFFFFF;
+            if (color == 0) color = 0x0A0A0A;
+            for (Canvas* c : both) {
+                if (shape.line)
+                    c->DrawLine(shape.points[0], shape.points[1], color);
+                else
+                    c->FillPolygon(shape.points.data(), int(shape.points.size()), color);
+                c->SetPixel(shape.points[0], color ^ 0x404040);
+            }
+        }
+    }
+    std::string where;
+    EXPECT_EQ(CountDifferences(gdi, soft, where), 0) << where;
+    EXPECT_EQ(GetCurrentObject(gdi.Dc(), OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(gdi.Dc(), OBJ_BRUSH), brush);
+}
+
 TEST(GdiCanvas, SetPixelAndItsClipping) {
     DibPicture gdi(4, 3);
     GdiCanvas canvas(gdi.Dc());

@@ -14,6 +14,7 @@
 #include "render/frame.h"
 #include "render/image_file.h"
 #include "render/software_canvas.h"
+#include "simulation/advance.h"
 #include "simulation/plant_layout.h"
 #include "tests/native/render_fixture.h"
 #include "tests/native/sim_species.h"
@@ -101,8 +102,8 @@ struct Frame {
 bool FrameOfSavedPlant(const std::string& path, Frame& out) {
     vg::Plant plant;
     if (!ReadPlant(path, plant)) return false;
-    vg::FrameBuilder frame(plant, vg::FrameInputs{kScreenWidth, kScreenHeight,
-                                                  kScreenHeight * kPixelScaleFactor});
+    const double factor = vg::Get(plant.header.data(), vg::PlantHeader::pixelScaleFactor);
+    vg::FrameBuilder frame(plant, vg::FrameInputs{kScreenWidth, kScreenHeight, kScreenHeight * factor});
     if (!frame.Measure({nullptr, nullptr})) return false;
     frame.Place();
     if (frame.Empty()) return false;
@@ -383,6 +384,89 @@ TEST_F(ServerImagesProcess, NextStartShowsTheCachedPictureWithTheBannerUntilTheF
     EXPECT_TRUE(drawn) << "the first frame after the catch-up did not replace the banner";
     second.Post(WM_CLOSE);
     EXPECT_EQ(second.WaitExit(), 0u);
+}
+
+// A shipped species back after a year with Automatic Care: its file asks
+// for the cached picture, which is on the screen, with the banner, while
+// the year's catch-up runs, long before the first frame of the new run.
+TEST_F(ServerImagesProcess, ShippedSpeciesBackAfterAYearShowsItsCachedPictureAtOnce) {
+    const std::string species = EnvPath("VG_SPECIES_DIR") + "\\FERN.PLT";
+    vg::Plant plant;
+    ASSERT_TRUE(ReadPlant(species, plant)) << "no compiled species at " << species;
+    uint8_t* h = plant.header.data();
+    ASSERT_NE(vg::Get(h, vg::PlantHeader::flags) & vg::UsePlantImages, 0u) << "the shipped fern";
+    plant.randomState = 1;
+    vg::advancePlant(plant, 2000);  // a young plant rather than a seedling
+    vg::Set(h, vg::PlantHeader::flags, vg::Get(h, vg::PlantHeader::flags) | vg::AutoCare | vg::WelcomeShown);
+    vg::Set(h, vg::PlantHeader::tickSeconds, 60u);
+    vg::Set(h, vg::PlantHeader::clock, int32_t(time(nullptr)));
+    plantPath_ = folder_ + "\\FERN.PLT";
+    ASSERT_TRUE(WritePlant(plantPath_, plant));
+    {
+        ServerProcess first;
+        ASSERT_TRUE(StartServer(first));
+        Frame frame;
+        COLORREF background = ScreenPixel(2, 2);
+        ASSERT_TRUE(WaitForFrame(first, frame, background, 20000)) << "the fern's first frame";
+        first.Post(WM_CLOSE);
+        ASSERT_EQ(first.WaitExit(), 0u);
+    }
+    WaitUntil([] { return !IsWindow(HWND(uintptr_t(Wallglint_SharedMem->desktopWindow))); }, 10000);
+
+    // A year off: 525,600 ticks of a minute to catch up.
+    vg::Plant saved;
+    ASSERT_TRUE(ReadPlant(plantPath_, saved));
+    const uint32_t flags = vg::Get(saved.header.data(), vg::PlantHeader::flags);
+    ASSERT_EQ(flags & (vg::CleanShutdown | vg::GrowWhileOff | vg::AutoCare | vg::UsePlantImages),
+              vg::CleanShutdown | vg::GrowWhileOff | vg::AutoCare | vg::UsePlantImages);
+    vg::Set(saved.header.data(), vg::PlantHeader::clock, int32_t(time(nullptr)) - 525600 * 60);
+    ASSERT_TRUE(WritePlant(plantPath_, saved));
+    HMODULE serverModule = LoadLibraryExA((TestProgramDir() + "\\VGServer.exe").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE);
+    StartPicture expected;
+    ASSERT_TRUE(StartPictureOf(plantPath_, serverModule, expected));
+    FreeLibrary(serverModule);
+    int plantPixels = 0;
+    for (COLORREF c : expected.pixels) plantPixels += c != RGB(0, 0, 0);
+    ASSERT_GT(plantPixels, 112 * 32 + 500) << "the cached picture holds more than the banner";
+
+    LARGE_INTEGER frequency, started, shown;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&started);
+    ServerProcess second;
+    ASSERT_TRUE(second.Start(plantPath_, TestProgramDir() + "\\VGServer.exe"));
+    // The surface gives a busy server a second to draw; code 9 has the
+    // server name its area again, so that it asks again.
+    COLORREF background = RGB(0, 0, 0);
+    DWORD lastRefresh = GetTickCount();
+    const bool onScreen = WaitUntil(
+        [&] {
+            if (second.window == nullptr) second.window = RegisteredWindow(second, 0);
+            if (second.window != nullptr && GetTickCount() - lastRefresh > 2000) {
+                second.Send(Wallglint_SharedMem->hookMessage, vg::HookRefresh);
+                lastRefresh = GetTickCount();
+            }
+            background = ScreenPixel(2, 2);
+            return Differences(expected.pixels, expected.Width(), expected.Height(), expected.rect.left,
+                               expected.rect.top, background) == 0;
+        },
+        20000);
+    QueryPerformanceCounter(&shown);
+    TakeScreenshot("server_images_species_year_start");
+    ASSERT_TRUE(onScreen) << "the fern's cached picture with the banner is not on the screen ("
+                          << Differences(expected.pixels, expected.Width(), expected.Height(),
+                                         expected.rect.left, expected.rect.top, background)
+                          << " pixels differ)";
+    std::printf("cached picture on the screen %.3f s after the start\n",
+                double(shown.QuadPart - started.QuadPart) / double(frequency.QuadPart));
+    // Still the start picture: the year's catch-up has not saved the plant.
+    vg::Plant during;
+    ASSERT_TRUE(ReadPlant(plantPath_, during));
+    EXPECT_EQ(vg::Get(during.header.data(), vg::PlantHeader::tickCount),
+              vg::Get(saved.header.data(), vg::PlantHeader::tickCount));
+
+    second.Post(WM_CLOSE);
+    EXPECT_EQ(second.WaitExit(180000), 0u);
 }
 
 }  // namespace

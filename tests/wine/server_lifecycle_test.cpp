@@ -115,17 +115,17 @@ TEST_F(ServerLifecycle, OneSecondTicksAreSimulatedAndSavedOneByOne) {
     for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[i], seen[i - 1] + 1) << "at " << i;
 }
 
-TEST_F(ServerLifecycle, SixtySecondTicksComeEverySixtyTimerMessages) {
-    Run(MakeDrawnPlant(PlantRecipe{}));  // 60-second ticks; its own timer adds a message a second
+// Ticks come by run time, not by the number of timer messages: a burst of
+// them hands no tick before the minute is up.
+TEST_F(ServerLifecycle, SixtySecondTicksComeByTheClockNotByTimerMessages) {
+    Run(MakeDrawnPlant(PlantRecipe{}));  // 60-second ticks
     ASSERT_TRUE(WaitFirstFrame());       // the start-up's two cycles are done
     uint32_t ticks = TickCount(Stored());
     MarkWriteTime(path);
-    for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
+    for (int i = 0; i < 120; i++) server.Send(WM_TIMER, 4096);
     PumpFor(500);
-    EXPECT_FALSE(SavedSinceMark(path)) << "no tick after 30 timer messages";
-    for (int i = 0; i < 30; i++) server.Send(WM_TIMER, 4096);
-    EXPECT_TRUE(WaitSaved(3000)) << "one tick after 60";
-    EXPECT_EQ(TickCount(Stored()), ticks + 1);
+    EXPECT_FALSE(SavedSinceMark(path)) << "no tick after 120 timer messages within the minute";
+    EXPECT_EQ(TickCount(Stored()), ticks);
 }
 
 TEST_F(ServerLifecycle, TimerRehooksWhenTheDesktopWindowIsGone) {
@@ -134,7 +134,8 @@ TEST_F(ServerLifecycle, TimerRehooksWhenTheDesktopWindowIsGone) {
     HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
     bench.shared->desktopWindow = uint32_t(uintptr_t(gone));
-    EXPECT_TRUE(WaitUntil([&] { return bench.log->rehookCalls > 0; }, 3000));
+    // The list and the desktop window are looked at every five seconds.
+    EXPECT_TRUE(WaitUntil([&] { return bench.log->rehookCalls > 0; }, 8000));
 }
 
 TEST_F(ServerLifecycle, PausedWorkerSimulatesNothingUntilResumed) {

@@ -71,9 +71,18 @@ int main(int argc, char** argv) {
     PROCESS_INFORMATION server = {};
     QueryPerformanceCounter(&t0);
     if (!Start(ProgramDir() + "\\fakehook\\VGServer.exe", argv[1], &server)) return 1;
-    while (log->registerCalls == 0 && WaitForSingleObject(server.hProcess, 1) == WAIT_TIMEOUT) {}
+    // The stand-in library counts the registration before it stores the
+    // window: wait for the window itself.
+    while ((log->registerCalls == 0 || log->registeredWindow == 0) &&
+           WaitForSingleObject(server.hProcess, 1) == WAIT_TIMEOUT) {}
     QueryPerformanceCounter(&t1);
     HWND window = HWND(uintptr_t(log->registeredWindow));
+    if (window == nullptr) {
+        std::fprintf(stderr, "vg_measure_server: the server ended before it registered\n");
+        CloseHandle(server.hProcess);
+        CloseHandle(server.hThread);
+        return 1;
+    }
     DWORD_PTR answer = 99;
     BOOL answered = SendMessageTimeoutA(window, shared->hookMessage, vg::HookQueryPlantFile, 0,
                                         SMTO_NORMAL, 600000, &answer);

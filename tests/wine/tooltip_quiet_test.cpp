@@ -1,0 +1,110 @@
+// The plant dialog's tooltips in this process: once a tip has gone by
+// itself while the pointer rests on its control, the tooltip stops looking
+// for the pointer (no more timer messages), and moving over a control
+// shows tips as before.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "plantdialog/plant_dialog.h"
+#include "tests/wine/server_support.h"
+
+namespace vgtest {
+namespace {
+
+HWND watched = nullptr;
+int timerMessages = 0;
+
+LRESULT CALLBACK CountTimers(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && m->message == WM_TIMER && m->hwnd == watched) timerMessages++;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The real pointer, moved by input as a user moves it.
+void MovePointer(POINT p) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG((p.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = LONG((p.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+POINT Centre(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class TooltipQuiet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        frame = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "tips", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 300, 200,
+                                300, 120, nullptr, nullptr, nullptr, nullptr);
+        for (int k = 0; k < 2; k++)
+            buttons[k] = CreateWindowExA(0, "BUTTON", k ? "Two" : "One", WS_CHILD | WS_VISIBLE, 20 + 140 * k, 30,
+                                         120, 50, frame, HMENU(INT_PTR(100 + k)), nullptr, nullptr);
+        tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, frame, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_NE(tooltip, nullptr);
+        for (HWND b : buttons) {
+            TOOLINFOA tool = {};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = frame;
+            tool.uId = UINT_PTR(b);
+            tool.lpszText = const_cast<char*>("a tip");
+            ASSERT_TRUE(SendMessageA(tooltip, TTM_ADDTOOLA, 0, LPARAM(&tool)));
+        }
+        // Quick to show, quick to go by itself.
+        SendMessageA(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 50);
+        SendMessageA(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 400);
+        vg::QuietTooltip(tooltip);
+        watched = tooltip;
+        timerMessages = 0;
+        hook = SetWindowsHookExA(WH_GETMESSAGE, CountTimers, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+    }
+    void TearDown() override {
+        if (hook) UnhookWindowsHookEx(hook);
+        watched = nullptr;
+        if (frame) DestroyWindow(frame);
+    }
+
+    // Moves onto the button (once more now and then, should a move be
+    // lost) until its tip shows.
+    bool TipShownOver(HWND button) {
+        POINT p = Centre(button);
+        int step = 0;
+        return WaitUntil(
+            [&] {
+                if (step++ % 25 == 0) MovePointer(POINT{p.x + (step / 25 % 2), p.y});
+                return IsWindowVisible(tooltip) != FALSE;
+            },
+            5000);
+    }
+
+    HWND frame = nullptr, tooltip = nullptr;
+    HWND buttons[2] = {};
+    HHOOK hook = nullptr;
+};
+
+TEST_F(TooltipQuiet, NoTimerOnceTheTipHasGoneWithThePointerResting) {
+    ASSERT_TRUE(TipShownOver(buttons[0])) << "the first button's tip";
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(tooltip); }, 5000)) << "the tip goes by itself";
+    PumpFor(200);  // the quieting is posted
+    timerMessages = 0;
+    PumpFor(1000);  // the pointer rests
+    EXPECT_EQ(timerMessages, 0) << "the tooltip still polls the pointer";
+
+    // Tips still come: over the second button, and over the first again.
+    EXPECT_TRUE(TipShownOver(buttons[1])) << "the second button's tip";
+    EXPECT_TRUE(TipShownOver(buttons[0])) << "the first button's tip again";
+}
+
+}  // namespace
+}  // namespace vgtest
