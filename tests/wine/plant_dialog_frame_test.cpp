@@ -1366,6 +1366,41 @@ TEST_F(PlantDialog, SpaceFillsArrowsSlideAndCtrlTabTurnsThePage) {
     EXPECT_NE(HeaderDoubleOf(stored, PlantHeader::light), values.light);
 }
 
+// Space held on the water button goes on filling, as the mouse does.
+TEST_F(PlantDialog, HoldingSpaceOnTheWaterButtonFills) {
+    CareValues values;
+    values.water = 0;
+    Start(PlantRecipe{}, values);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(BringToFront());
+    HWND water = Control(IDC_WATER_BUTTON);
+    for (int i = 0; i < 14 && FocusOf(dialog) != water; i++) PressKey(VK_TAB);
+    ASSERT_EQ(FocusOf(dialog), water);
+    HWND bar = Control(IDC_WATER_BAR);
+    RECT client;
+    GetClientRect(bar, &client);
+    POINT probe = {LONG(client.right * 0.105), client.bottom / 2};  // blue at 0.11
+    ClientToScreen(bar, &probe);
+    const COLORREF blue = RGB(0, 0, 200);
+    ASSERT_NE(ScreenPixel(probe), blue);
+    INPUT key = {};
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_SPACE;
+    SendInput(1, &key, sizeof key);
+    const bool filled = WaitUntil([&] { return ScreenPixel(probe) == blue; }, 15000);
+    key.ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &key, sizeof key);
+    ASSERT_TRUE(filled) << "the bar did not reach 0.11";
+    PumpFor(300);
+    const double level = [&] {
+        server.Hook(bench, HookCloseDialog);
+        EXPECT_TRUE(WaitClosed());
+        return HeaderDoubleOf(StoredAfterClose(), PlantHeader::waterLevel);
+    }();
+    EXPECT_GE(level, 0.105);
+    EXPECT_LE(level, 0.2) << "filling stopped with the key";
+}
+
 // Enter presses OK, also from the brightness field of the Options page.
 TEST_F(PlantDialog, EnterOnTheOptionsPageKeepsTheTypedBrightness) {
     Start();
