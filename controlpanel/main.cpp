@@ -134,6 +134,7 @@ int RunControlPanel(HINSTANCE instance, int showCommand) {
     // over to the running panel.
     HANDLE placeHeld = BecomeTheOnlyPanel(hidden);
     if (!placeHeld) return 0;
+    panel.startedHidden = hidden;
 
     SeedUserDirectory();
     panel.imageList = ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 0, 1);

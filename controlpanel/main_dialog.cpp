@@ -97,8 +97,18 @@ LRESULT OnShowRequest(HWND dialog, WPARAM show) {
         ShowWindow(dialog, SW_SHOW);
         SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         SetForegroundWindow(dialog);
+        // Not from within the asking program's message.
+        if (!panel.deferredMessages.empty()) PostMessageA(dialog, kShowDeferredMessage, 0, 0);
     }
     return kIdentifyAnswer;
+}
+
+// What happened at the hidden start, told now that the user is there.
+void ShowDeferredMessages(HWND dialog) {
+    panel.startedHidden = false;
+    std::vector<std::string> messages;
+    messages.swap(panel.deferredMessages);
+    for (const std::string& text : messages) MessageBoxA(dialog, text.c_str(), "Verdigrove", MB_ICONEXCLAMATION | MB_OK);
 }
 
 INT_PTR OnCommand(HWND dialog, int command, LPARAM from) {
@@ -146,6 +156,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return Answer(dialog, kIdentifyAnswer);
     case kShowPanelMessage:
         return Answer(dialog, OnShowRequest(dialog, wParam));
+    case kShowDeferredMessage:
+        ShowDeferredMessages(dialog);
+        return TRUE;
     case WM_QUERYENDSESSION:
         return Answer(dialog, TRUE);
     case WM_ENDSESSION:
@@ -181,6 +194,12 @@ int ShowMessage(UINT stringId, UINT type, ...) {
     va_start(args, type);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    // Nobody sees a box at a hidden start: it comes with the first showing.
+    if (panel.startedHidden && (type & MB_TYPEMASK) == MB_OK && !panel.quitting &&
+        !(panel.mainDialog && IsWindowVisible(panel.mainDialog))) {
+        panel.deferredMessages.push_back(text);
+        return IDOK;
+    }
     const int answer = MessageBoxA(panel.mainDialog, text, "Verdigrove", type);
     return panel.quitting ? 0 : answer;
 }

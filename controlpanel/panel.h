@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "common/config_store.h"
 
@@ -21,6 +23,10 @@ struct PanelState {
     HFONT boldFont = nullptr;              // message font, weight 700
     bool quitting = false;                 // Quit, WM_QUIT or the session's end seen
     bool quitByUser = false;               // Quit pressed, not sent by another program
+    // Started hidden at logon: what would be told waits for the dialog's
+    // first showing.
+    bool startedHidden = false;
+    std::vector<std::string> deferredMessages;
 };
 
 extern PanelState panel;
@@ -85,6 +91,7 @@ void ShowAboutBox();
 // panel's main dialog, or null.
 constexpr UINT kIdentifyMessage = 33785;  // WM_APP + 1017
 constexpr UINT kShowPanelMessage = 33786;
+constexpr UINT kShowDeferredMessage = 33787;  // to itself
 constexpr LRESULT kIdentifyAnswer = 0x56475250;
 constexpr LRESULT kPanelEnding = 0x56475245;
 HWND FindRunningPanel();

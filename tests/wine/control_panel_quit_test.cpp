@@ -4,7 +4,7 @@
 // answers hides the panel at once and ends within its bound, and a start
 // meanwhile waits for it; two hidden starts at once leave one panel, also
 // when "(DFC)Running" cannot be written; a normal start puts the checked
-// plants on the desktop.
+// plants on the desktop; a hidden start tells its troubles later.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -259,6 +259,40 @@ TEST_F(ControlPanelKeeps, AfterTheRestartMessageANewStartBringsThePlantsBackWith
     vg::OptionsRecord stored = {};
     ASSERT_TRUE(Settings().ReadOptions(&stored));
     EXPECT_EQ(stored.followScreenMode, 1);
+}
+
+// At a hidden start at logon nobody could read a message: what the start
+// has to tell waits for the dialog's first showing.
+TEST_F(ControlPanelKeeps, AHiddenStartTellsItsTroublesAtTheFirstShowing) {
+    uint8_t list[512] = {};
+    for (int i = 1; i <= 18; i++) {
+        char file[16], name[16];
+        std::snprintf(file, sizeof file, "P%02d.PLT", i);
+        std::snprintf(name, sizeof name, "Plant %02d", i);
+        ASSERT_TRUE(WritePlantFile(dataDir + "\\" + file, name));
+        std::memcpy(list + 16 * (i - 1), file, std::strlen(file));
+    }
+    ASSERT_TRUE(WriteWholeFile(Settings().Path("StartPlants"), list, sizeof list));
+    PanelProcess panel;
+    ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
+    HWND dialog = panel.WaitMainDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return ListedServers().size() == 17; }, 90000)) << "as many as can run";
+    SettleWindow(dialog);
+    EXPECT_FALSE(panel.AnyWindowVisible()) << "nothing shown at the hidden start";
+
+    PanelProcess second;
+    ASSERT_TRUE(second.Start(SW_SHOWNORMAL));
+    EXPECT_EQ(second.WaitExit(), 0u);
+    HWND box = panel.WaitMessageBox();
+    ASSERT_NE(box, nullptr) << "told at the first showing";
+    const std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(text.find("Plant 18 (P18.PLT)"), std::string::npos) << text;
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    PostMessageA(dialog, WM_COMMAND, IDC_QUIT, 0);
+    EXPECT_EQ(panel.WaitExit(60000), 0u);
+    EXPECT_TRUE(ListedServers().empty());
 }
 
 }  // namespace
