@@ -72,6 +72,20 @@ DWORD SurfaceProcessId() {
     return pid;
 }
 
+// The surface's "drawing paused" word in its private section.
+bool DrawingPausedNow() {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, vg::kPrivateSectionName);
+    if (!mapping)
+        return false;
+    bool paused = false;
+    if (auto* state = static_cast<const vg::PrivateState*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+        paused = state->drawingPaused != 0;
+        UnmapViewOfFile(state);
+    }
+    CloseHandle(mapping);
+    return paused;
+}
+
 bool Listed(HWND w) {
     for (int i = 0; i < Shared().serverCount && i < 17; i++)
         if (Shared().servers[i] == Handle(w))
@@ -257,6 +271,21 @@ protected:
         for (const std::string& line : fake->Lines())
             std::sscanf(line.c_str(), "registered %lu", &handle);
         fake->window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+        // A full-screen window left in front by something else would pause
+        // the drawing that these tests look at.
+        Settle(300);
+        if (DrawingPausedNow()) {
+            HWND fg = GetForegroundWindow();
+            char cls[64] = {}, title[64] = {};
+            GetClassNameA(fg, cls, sizeof cls);
+            GetWindowTextA(fg, title, sizeof title);
+            RECT r = {};
+            GetWindowRect(fg, &r);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(fg, &pid);
+            ADD_FAILURE() << "drawing is paused: in front is \"" << title << "\" (" << cls << ") at " << r.left
+                          << "," << r.top << "," << r.right << "," << r.bottom << ", process " << pid;
+        }
         return *fake;
     }
 
@@ -621,19 +650,7 @@ TEST_F(WallglintTest, PictureOfAServerThatDiedIsRemoved) {
 
 // --- pause behind full-screen programs ------------------------------------------
 
-// The surface's "drawing paused" word in its private section.
-bool DrawingPaused() {
-    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, vg::kPrivateSectionName);
-    if (!mapping)
-        return false;
-    bool paused = false;
-    if (auto* state = static_cast<const vg::PrivateState*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
-        paused = state->drawingPaused != 0;
-        UnmapViewOfFile(state);
-    }
-    CloseHandle(mapping);
-    return paused;
-}
+bool DrawingPaused() { return DrawingPausedNow(); }
 
 // While drawing is paused an update asks no server to draw; when it ends,
 // every plant is drawn again at once.
