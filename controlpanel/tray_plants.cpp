@@ -92,7 +92,9 @@ std::vector<RunningPlant> FindRunningPlants(bool askCare) {
             plant.plantName = entry.plantName;
             if (askCare) {
                 DWORD_PTR answer = 0;
-                plant.cared = section.Ask(servers[i], HookQueryCare, &answer);
+                // A server without code 40 answers 0, which no server that
+                // knows it does (a plant at 0 % health is dead).
+                plant.cared = section.Ask(servers[i], HookQueryCare, &answer) && answer != 0;
                 plant.care = uint32_t(answer);
             }
             plants.push_back(plant);

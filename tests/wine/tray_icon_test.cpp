@@ -422,6 +422,97 @@ INSTANTIATE_TEST_SUITE_P(Reasons, TrayQuiet,
                                            QuietCase{"FullScreenProgram", false, true}),
                          [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
+// A stand-in plant server, registered with the hook library from this
+// process, answers code 40 with a word of the case: the panel's rules on
+// what a care state asks for, and the notice's words.
+struct RuleCase {
+    const char* name;
+    uint32_t care;
+    const wchar_t* notice;  // null: none
+};
+
+class TrayCareRules : public TrayIcon, public ::testing::WithParamInterface<RuleCase> {
+protected:
+    void TearDown() override {
+        if (standIn) {
+            Wallglint_Unregister(standIn);
+            DestroyWindow(standIn);
+        }
+        TrayIcon::TearDown();
+    }
+    static LRESULT CALLBACK StandInProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == Wallglint_SharedMem->hookMessage) {
+            if (wParam == HookQueryPlantFile)
+                return _strnicmp(Wallglint_SharedMem->queryPath, standInPath.c_str(), kQueryPathSize) ? 1 : 0;
+            if (wParam == HookQueryCare) return LRESULT(standInCare);
+            return 0;
+        }
+        return DefWindowProcA(w, message, wParam, lParam);
+    }
+    HWND standIn = nullptr;
+    static std::string standInPath;
+    static uint32_t standInCare;
+};
+std::string TrayCareRules::standInPath;
+uint32_t TrayCareRules::standInCare = 0;
+
+TEST_P(TrayCareRules, NoticeAsTheCareStateAsks) {
+    const RuleCase& c = GetParam();
+    // The plant is checked in the start list; the stand-in runs it already,
+    // so the panel starts no server of its own for it.
+    ASSERT_TRUE(WritePlantFile(dataDir + "\\IVY.PLT", {"IVY.PLT", "Ivy", 0.6, 0}));
+    uint8_t list[512] = "IVY.PLT";
+    ASSERT_TRUE(WriteWholeFile(Settings().Path("StartPlants"), list, sizeof list));
+    standInPath = dataDir + "\\IVY.PLT";
+    standInCare = c.care;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = StandInProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kPlantServerClass;  // the hook library lists only windows of this class
+    RegisterClassA(&wc);
+    standIn = CreateWindowExA(0, wc.lpszClassName, "Verdigrove", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+    ASSERT_NE(standIn, nullptr);
+    ASSERT_TRUE(Wallglint_Register(standIn, standInPath.c_str()));
+    ASSERT_TRUE(WaitUntil([&] { return ListedServers().size() == 1; }, 10000));
+    StartHidden(1);
+    ASSERT_TRUE(IsWindow(standIn)) << "the panel closed the stand-in";
+    CheckCare();
+    CheckCare();
+    ASSERT_TRUE(IsWindow(standIn));
+    ASSERT_EQ(ListedServers().size(), 1u);
+    const std::vector<TrayCall> notices = StandInTray::Notices();
+    if (!c.notice) {
+        EXPECT_TRUE(notices.empty());
+        return;
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].info == c.notice)
+        << std::string(notices[0].info.begin(), notices[0].info.end());
+}
+
+constexpr uint32_t Word(uint32_t water, uint32_t fertilizer, uint32_t health, uint32_t flags) {
+    return water | fertilizer << 8 | health << 16 | flags << 24;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, TrayCareRules,
+    ::testing::Values(
+        RuleCase{"Thirsty", Word(20, 60, 90, CareThirsty),
+                 L"Ivy is thirsty \x2014 double-click the plant or click here to water it"},
+        RuleCase{"ShortOfFertilizer", Word(60, 10, 90, CareHungry),
+                 L"Ivy needs fertilizer \x2014 double-click the plant or click here to feed it"},
+        RuleCase{"ThirstFirst", Word(20, 10, 40, CareThirsty | CareHungry),
+                 L"Ivy is thirsty \x2014 double-click the plant or click here to water it"},
+        RuleCase{"Ailing", Word(60, 60, 69, 0),
+                 L"Ivy is not doing well \x2014 double-click the plant or click here to care for it"},
+        RuleCase{"Healthy", Word(60, 60, 70, 0), nullptr},
+        RuleCase{"AutomaticCare", Word(20, 10, 40, CareAutomatic | CareThirsty | CareHungry), nullptr},
+        RuleCase{"Dead", Word(20, 60, 0, CareDead | CareThirsty), nullptr},
+        RuleCase{"HealthUnknown", Word(60, 60, kCareHealthUnknown, 0), nullptr},
+        RuleCase{"OldServerAnswersZero", 0, nullptr}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
 // Without the stand-in: the icon goes to Wine's own shell tray, which shows
 // the notice as a balloon; before the plant is thirsty it shows none.
 class TrayIconWine : public ControlPanelTest {
