@@ -84,6 +84,36 @@ LRESULT CALLBACK QuietTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPA
     return DefSubclassProc(tooltip, message, wParam, lParam);
 }
 
+// A push button of the common controls asks for mouse tracking with a
+// hover time of one millisecond to light up at once; under Wine the
+// tracking timer then keeps that period for the leave check, about a
+// hundred wake-ups a second while the pointer rests on the button. Once
+// the hover has come, the leave check is asked for again with the
+// system's hover time.
+constexpr UINT_PTR kCalmButtonSubclass = 24;
+
+LRESULT CALLBACK CalmButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(button, CalmButtonProc, kCalmButtonSubclass);
+    LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+    if (message == WM_MOUSEHOVER) {
+        TRACKMOUSEEVENT leave = {};
+        leave.cbSize = sizeof leave;
+        leave.dwFlags = TME_LEAVE;
+        leave.hwndTrack = button;
+        leave.dwHoverTime = HOVER_DEFAULT;
+        TrackMouseEvent(&leave);
+    }
+    return result;
+}
+
+BOOL CALLBACK CalmButtonsOf(HWND control, LPARAM) {
+    char name[16] = {};
+    if (GetClassNameA(control, name, sizeof name) && lstrcmpiA(name, "Button") == 0)
+        SetWindowSubclass(control, CalmButtonProc, kCalmButtonSubclass, 0);
+    return TRUE;
+}
+
 }  // namespace
 
 void QuietTooltip(HWND tooltip) {
@@ -96,6 +126,7 @@ void RegisterTooltips(HWND frame, HWND tooltip) {
     if (!frame || !tooltip) return;
     EnumChildWindows(frame, RegisterTooltipOf, LPARAM(tooltip));
     QuietTooltip(tooltip);
+    EnumChildWindows(frame, CalmButtonsOf, 0);
 }
 
 }  // namespace vg

@@ -1,24 +1,30 @@
-// The plant dialog's tooltips in this process: once a tip has gone by
-// itself while the pointer rests on its control, the tooltip stops looking
-// for the pointer (no more timer messages), and moving over a control
-// shows tips as before.
+// The plant dialog's tooltips and buttons in this process: once a tip has
+// gone by itself while the pointer rests on its control, the tooltip stops
+// looking for the pointer (no more timer messages), and moving over a
+// control shows tips as before; a push button of the common controls with
+// the pointer resting on it is not woken a hundred times a second.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "plantdialog/plant_dialog.h"
 #include "tests/wine/server_support.h"
+#include "tests/wine/support/wine_support.h"
 
 namespace vgtest {
 namespace {
 
 HWND watched = nullptr;
 int timerMessages = 0;
+constexpr UINT kSystemTimer = 0x0118;  // WM_SYSTIMER: the system's own timers, mouse tracking among them
 
 LRESULT CALLBACK CountTimers(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* m = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && m->message == WM_TIMER && m->hwnd == watched) timerMessages++;
+    if (code == HC_ACTION && (m->message == WM_TIMER || m->message == kSystemTimer) && m->hwnd == watched)
+        timerMessages++;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -104,6 +110,44 @@ TEST_F(TooltipQuiet, NoTimerOnceTheTipHasGoneWithThePointerResting) {
     // Tips still come: over the second button, and over the first again.
     EXPECT_TRUE(TipShownOver(buttons[1])) << "the second button's tip";
     EXPECT_TRUE(TipShownOver(buttons[0])) << "the first button's tip again";
+}
+
+// The buttons of the programs: the common controls of version 6, as the
+// programs' manifest asks for them.
+TEST(CalmButton, RestingPointerOnAButtonWakesItRarely) {
+    ACTCTXA context = {};
+    context.cbSize = sizeof context;
+    const std::string manifest = EnvPath("VG_SOURCE_DIR") + "\\resources\\app.manifest";
+    context.lpSource = manifest.c_str();
+    HANDLE actctx = CreateActCtxA(&context);
+    ASSERT_NE(actctx, INVALID_HANDLE_VALUE) << manifest;
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(actctx, &cookie));
+    HWND frame = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "buttons", WS_POPUP | WS_VISIBLE, 300, 200, 300, 120,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE, 20, 30, 120, 50, frame,
+                                  HMENU(INT_PTR(101)), nullptr, nullptr);
+    HWND tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, frame, nullptr,
+                                   nullptr, nullptr);
+    vg::RegisterTooltips(frame, tooltip);
+    watched = button;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountTimers, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    POINT p = Centre(button);
+    MovePointer(p);
+    PumpFor(300);
+    MovePointer(POINT{p.x + 1, p.y});
+    PumpFor(700);  // the hover comes, then the pointer rests
+    timerMessages = 0;
+    PumpFor(1000);
+    const int resting = timerMessages;
+    UnhookWindowsHookEx(hook);
+    watched = nullptr;
+    DestroyWindow(frame);
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(actctx);
+    std::printf("timer messages to the button in one second: %d\n", resting);
+    EXPECT_LE(resting, 5) << "the button's mouse tracking polls the pointer";
 }
 
 }  // namespace
