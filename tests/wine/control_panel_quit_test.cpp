@@ -248,6 +248,7 @@ TEST_F(ControlPanelKeeps, AfterTheRestartMessageANewStartBringsThePlantsBackWith
         HWND box = panel.WaitMessageBox();
         ASSERT_NE(box, nullptr) << "the restart message";
         PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(dialog); }, 10000));
         ClickAt(GetDlgItem(dialog, IDC_QUIT));
         EXPECT_EQ(panel.WaitExit(60000), 0u);
         EXPECT_TRUE(ListedServers().empty());
