@@ -144,7 +144,8 @@ void PlaceBesidePlant(HWND frame) {
     POINT plantCorners[2] = {{plant.left, plant.top}, {plant.right, plant.bottom}};
     MapWindowPoints(desktop, nullptr, plantCorners, 2);
     const RECT onScreen = {plantCorners[0].x, plantCorners[0].y, plantCorners[1].x, plantCorners[1].y};
-    MONITORINFO monitor = {sizeof monitor};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
     if (GetMonitorInfoA(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor)) {
         // The primary monitor's work area is also the system's own setting
         // (the same on Windows; some systems report only the latter).

@@ -185,20 +185,16 @@ LRESULT OnHookQueryPlantFile() {
     return sign < 0 ? -1 : sign > 0 ? 1 : 0;
 }
 
-// Code 40: the care state from a copy of a few fields. The plant lock is
-// only tried, for a few milliseconds: while the worker holds it longer (a
-// long catch-up) the last answer stands, so the asker never waits.
+// Code 40: the care state from a copy of a few fields. The worker hands
+// the plant lock over after the tick it is in, so this never waits long,
+// even during a catch-up.
 LRESULT OnHookQueryCare() {
-    static uint32_t last = EncodeCareState(CareReading{});
-    for (int attempt = 0; attempt < 5; attempt++) {
-        if (attempt) Sleep(1);
-        if (!TryEnterCriticalSection(&server.plantLock)) continue;
-        CareReading reading = ReadCareFields(server.plant);
-        LeaveCriticalSection(&server.plantLock);
-        last = EncodeCareState(reading);
-        break;
+    CareReading reading;
+    {
+        PlantLock lock;
+        reading = ReadCareFields(server.plant);
     }
-    return LRESULT(last);
+    return LRESULT(EncodeCareState(reading));
 }
 
 LRESULT OnHookOpenDialog() {

@@ -221,7 +221,9 @@ TEST_F(ControlPanelStart, SharedPlantsAreCopiedOnlyIntoANewUserFolder) {
         bool copied;
     } rounds[] = {{"new user", false, true}, {"every plant deleted", true, false}};
     for (const Round& r : rounds) {
-        if (r.deleteOwnFirst) ASSERT_TRUE(DeleteFileA(own.c_str()));
+        if (r.deleteOwnFirst) {
+            ASSERT_TRUE(DeleteFileA(own.c_str()));
+        }
         PanelProcess panel;
         ASSERT_TRUE(panel.Start(SW_SHOWMINNOACTIVE));
         ASSERT_NE(panel.WaitMainDialog(), nullptr) << r.name;

@@ -1285,7 +1285,8 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
 
 // The control that has the keyboard focus in the server's dialog.
 HWND FocusOf(HWND dialog) {
-    GUITHREADINFO info = {sizeof info};
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) return nullptr;
     return info.hwndFocus;
 }

@@ -127,7 +127,9 @@ TEST_F(ServerResponsive, AYearBehindAnswersAndOpensTheDialogDuringItsCatchUp) {
             ASSERT_TRUE(TimedHook(server, bench, code, MAKELPARAM(450, 360), &ms, &answer))
                 << "code " << code << " not answered within 2 s";
             EXPECT_LE(ms, 500u) << "code " << code;
-            if (code == HookQueryPlantFile) EXPECT_EQ(answer, 0);
+            if (code == HookQueryPlantFile) {
+                EXPECT_EQ(answer, 0);
+            }
             if (ms > longest) longest = ms;
         }
         rounds++;
@@ -197,7 +199,9 @@ TEST_F(ServerResponsive, CatchUpGivesWhatOneAdvanceGives) {
                   Get(expected.header.data(), PlantHeader::clock));
     }
     EXPECT_TRUE(matched) << "no seed gives the server's plant";
-    if (!species.empty()) EXPECT_GT(ElementCount(stored), 10u) << "the fern grew";
+    if (!species.empty()) {
+        EXPECT_GT(ElementCount(stored), 10u) << "the fern grew";
+    }
 }
 
 // A plant whose clock stands in 1970 (all flags set) starts, answers, and

@@ -72,18 +72,6 @@ bool Below(HWND lower, HWND upper) {
     return false;
 }
 
-void Click(int x, int y) {
-    SetCursorPos(x, y);
-    WaitFor([] { return false; }, 50);
-    for (DWORD flags : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-        INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = flags;
-        SendInput(1, &in, sizeof in);
-        WaitFor([] { return false; }, 30);
-    }
-}
-
 std::string InstallDir() { return EnvPath("VG_INSTALL_DIR"); }
 
 // A program of the bench, ended at the end of the test.

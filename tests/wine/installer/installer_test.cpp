@@ -623,7 +623,9 @@ TEST_F(Installer, SetupAndUninstallTouchNoProgramWhileAPlantCatchesUp) {
         ASSERT_GT(saved.size(), size_t(vg::PlantHeader::clock.offset + 4));
         std::memcpy(&clock, &saved[vg::PlantHeader::clock.offset], 4);
         EXPECT_GT(clock, yearAgo) << "saved after its catch-up";
-        if (code != 0) ASSERT_EQ(uninstall ? RunUninstaller(dir, "") : RunSetup(""), 0) << "once nothing runs";
+        if (code != 0) {
+            ASSERT_EQ(uninstall ? RunUninstaller(dir, "") : RunSetup(""), 0) << "once nothing runs";
+        }
     }
     EXPECT_FALSE(Exists(server));
 }

@@ -778,7 +778,9 @@ TEST_F(PlantListTest, AddOfAnExistingNameAsksAndReplacesKeepsBothOrAddsNothing) 
         EXPECT_EQ(now == newBytes, c.replaced) << c.name;
         EXPECT_EQ(FileThere(PathOf("STARTER1.PIM")), !c.replaced) << c.name << ": the old plant's picture";
         EXPECT_EQ(FileThere(PathOf("STARTER1_2.PLT")), c.besideIt) << c.name;
-        if (c.besideIt) EXPECT_EQ(ReadWholeFile(PathOf("STARTER1_2.PLT")), newBytes);
+        if (c.besideIt) {
+            EXPECT_EQ(ReadWholeFile(PathOf("STARTER1_2.PLT")), newBytes);
+        }
         FillPlantList();
         EXPECT_EQ(Count(), c.besideIt ? 2 : 1) << c.name;
     }
