@@ -202,8 +202,8 @@ TEST_F(ControlPanelStart, SharedPlantsAreCopiedOnlyIntoANewUserFolder) {
     std::memcpy(bytes + vg::InstallRecord::installDir, installDir.c_str(), installDir.size());
     std::memcpy(bytes + vg::InstallRecord::dataDir, dataDir.c_str(), dataDir.size());
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, "Verdigrove", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
     RegCloseKey(key);
