@@ -324,21 +324,28 @@ TEST_F(TrayIcon, MenuListsTheRunningPlantsAndAnEntryOpensThatPlantsDialog) {
     PressKey(VK_DOWN);
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); }, 10000));
-    EXPECT_NE(FindProcessWindow(ProcessOf(fern), "Fern", 15000), nullptr) << "the first entry is the fern";
+    HWND fernDialog = FindProcessWindow(ProcessOf(fern), "Fern", 15000);
+    EXPECT_NE(fernDialog, nullptr) << "the first entry is the fern";
     EXPECT_EQ(FindProcessWindow(ProcessOf(spider), "Spider Plant", 0), nullptr);
+    // A new dialog brings itself to the front once it is up; the next menu
+    // comes after that, or the dialog would take its keys.
+    WaitUntil([&] { return GetForegroundWindow() == fernDialog; }, 5000);
 
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
+    SettleWindow(menu);
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     PressKey(VK_RETURN);
-    EXPECT_NE(FindProcessWindow(ProcessOf(spider), "Spider Plant", 15000), nullptr)
-        << "the second entry opens the spider plant's dialog";
+    HWND spiderDialog = FindProcessWindow(ProcessOf(spider), "Spider Plant", 15000);
+    EXPECT_NE(spiderDialog, nullptr) << "the second entry opens the spider plant's dialog";
+    WaitUntil([&] { return GetForegroundWindow() == spiderDialog; }, 5000);
     TakeScreenshot("tray-menu-dialogs");
 
     // Quit from the menu: its last entry.
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
+    SettleWindow(menu);
     PressKey(VK_UP);
     PressKey(VK_RETURN);
     EXPECT_EQ(WaitExit(), 0u) << "Quit in the menu ends the control panel";
