@@ -14,17 +14,6 @@ namespace {
 
 using namespace vg;
 
-std::vector<std::string> PlantNames(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((dir + "\\*.PLT").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
 bool Registered(const WallglintShared* shared, ServerProcess& server) {
     for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
         HWND w = HWND(uintptr_t(shared->servers[i]));

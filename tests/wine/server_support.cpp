@@ -307,6 +307,17 @@ BOOL CALLBACK CollectStatic(HWND w, LPARAM lp) {
 }
 }  // namespace
 
+std::vector<std::string> PlantNames(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((dir + "\\*.PLT").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
 HWND FindProcessWindow(DWORD processId, const char* title, DWORD ms) {
     WindowSearch s = {processId, title, nullptr};
     WaitUntil(

@@ -95,6 +95,8 @@ public:
 
 // Top-level windows of a process with the given title.
 HWND FindProcessWindow(DWORD processId, const char* title, DWORD ms);
+// The file names of the plant files (*.PLT) in a folder.
+std::vector<std::string> PlantNames(const std::string& dir);
 // Texts of a window's static children, joined by newlines.
 std::string StaticTexts(HWND window);
 

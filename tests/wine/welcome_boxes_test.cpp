@@ -16,17 +16,6 @@ namespace {
 
 using namespace vg;
 
-std::vector<std::string> PlantNames(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((dir + "\\*.PLT").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
 TEST(WelcomeBoxes, EachBesideItsOwnPlantNoneOnAnother) {
     ASSERT_NE(Wallglint_SharedMem, nullptr) << "the hook library is loaded in this process";
     const std::string species = EnvPath("VG_SPECIES_DIR");
