@@ -365,6 +365,9 @@ protected:
         ClientToScreen(tabs, &p);
         ClickAt(p);
         ASSERT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == index; }, 3000));
+        // The page is shown when the dialog has handled the change, a little
+        // after the selection moves; a click before that lands on the old page.
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Page(index)) != 0; }, 3000));
     }
 
     HWND Page(int index) {
