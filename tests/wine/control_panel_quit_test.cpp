@@ -250,7 +250,9 @@ TEST_F(ControlPanelKeeps, AfterTheRestartMessageANewStartBringsThePlantsBackWith
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(dialog); }, 10000));
         ClickAt(GetDlgItem(dialog, IDC_QUIT));
-        EXPECT_EQ(panel.WaitExit(60000), 0u);
+        const DWORD code = panel.WaitExit(60000);
+        if (code != 0) TakeScreenshot("restart_message_quit_did_not_end");
+        EXPECT_EQ(code, 0u) << "on the screen:\n" << DescribeVisibleWindows();
         EXPECT_TRUE(ListedServers().empty());
     }
     PanelProcess again;

@@ -2,6 +2,7 @@
 // settings files and the recording browser.
 #include "tests/wine/control_panel_support.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/wine/support/wine_support.h"
@@ -199,6 +200,14 @@ void ClickAt(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    // As a user clicks what is in front: a window still closing over the
+    // control is waited for, and named when it stays.
+    const POINT centre = {x, y};
+    // (A static control is transparent to the mouse: its dialog answers.)
+    const HWND root = GetAncestor(window, GA_ROOT);
+    if (!WaitUntil([&] { return GetAncestor(WindowFromPoint(centre), GA_ROOT) == root; }, 5000))
+        std::fprintf(stderr, "ClickAt: %p is not in front at %d,%d; on the screen:\n%s", (void*)window, x, y,
+                     DescribeVisibleWindows().c_str());
     SetCursorPos(x, y);
     INPUT inputs[3] = {};
     for (INPUT& input : inputs) {

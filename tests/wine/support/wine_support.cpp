@@ -69,6 +69,24 @@ std::vector<COLORREF> ScreenPixels(const RECT& r) {
     return pixels;
 }
 
+std::string DescribeVisibleWindows() {
+    std::string lines;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(w)) continue;
+        char className[64] = "", title[96] = "", line[320];
+        GetClassNameA(w, className, sizeof className);
+        GetWindowTextA(w, title, sizeof title);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        RECT r = {};
+        GetWindowRect(w, &r);
+        std::snprintf(line, sizeof line, "  pid %lu %s \"%s\" (%ld,%ld)-(%ld,%ld)%s\n", (unsigned long)pid,
+                      className, title, r.left, r.top, r.right, r.bottom, IsWindowEnabled(w) ? "" : " disabled");
+        lines += line;
+    }
+    return lines;
+}
+
 std::string TakeScreenshot(const char* name) {
     std::string dir = EnvPath("VG_ARTIFACTS_DIR");
     if (dir.empty()) dir = ".";

@@ -19,6 +19,10 @@ std::string EnvPath(const char* name);
 // failure.
 std::string TakeScreenshot(const char* name);
 
+// The visible top-level windows from the top down, one line each (process,
+// class, title, rectangle): what a failing test saw on the screen.
+std::string DescribeVisibleWindows();
+
 // What the screen shows in r, row by row from the top, read in one copy.
 std::vector<COLORREF> ScreenPixels(const RECT& r);
 
