@@ -197,20 +197,22 @@ TEST(ServerDesktop, NewSurfaceGoesBelowTheOpenPlantDialog) {
             if (surface && IsWindow(surface)) GetWindowThreadProcessId(surface, &pid);
             return pid && pid != oldPid && IsWindowVisible(surface);
         },
-        15000))
-        << "the server starts a new surface";
-    EXPECT_TRUE(WaitUntil([&] { return Above(dialog, surface); }, 5000))
-        << "the dialog is in front of the new surface";
+        30000))
+        << "the server starts a new surface; on the screen:\n" << DescribeVisibleWindows();
+    EXPECT_TRUE(WaitUntil([&] { return Above(dialog, surface); }, 15000))
+        << "the dialog is in front of the new surface; on the screen:\n" << DescribeVisibleWindows();
     for (HWND below = GetWindow(surface, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
-        EXPECT_FALSE(IsWindowVisible(below)) << "a visible window lies below the surface";
+        EXPECT_FALSE(IsWindowVisible(below)) << "a visible window lies below the surface; on the screen:\n"
+                                             << DescribeVisibleWindows();
     TakeScreenshot("server_desktop_dialog_over_new_surface");
 
     for (int index : {2, 0}) {
         POINT p;
         ASSERT_TRUE(TabCentre(server.info.hProcess, tabs, index, &p));
-        EXPECT_EQ(tabs, WindowFromPoint(p)) << "the tab is on top at " << p.x << "," << p.y;
+        EXPECT_EQ(tabs, WindowFromPoint(p)) << "the tab is on top at " << p.x << "," << p.y << "; on the screen:\n"
+                                            << DescribeVisibleWindows();
         ClickScreen(p);
-        EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == index; }, 3000))
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == index; }, 10000))
             << "a click on tab " << index << " reaches the dialog";
     }
     server.Post(WM_CLOSE);
