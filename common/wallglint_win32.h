@@ -18,3 +18,9 @@ WALLGLINT_API BOOLEAN __cdecl Wallglint_Register(HWND server, const char* plantP
 WALLGLINT_API void __cdecl Wallglint_Update(const RECT* area);
 WALLGLINT_API void __cdecl Wallglint_Rehook(const RECT* plantRect);
 WALLGLINT_API void __cdecl Wallglint_Unregister(HWND server);
+
+// Optional export, looked up with GetProcAddress so that a library without
+// it still loads: true while the surface draws nothing (a full-screen
+// program in front, or the session locked).
+constexpr const char* kWallglintDrawingPausedExport = "Wallglint_DrawingPaused";
+using WallglintDrawingPausedFunction = BOOLEAN(__cdecl*)();

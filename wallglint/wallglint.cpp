@@ -121,3 +121,7 @@ void __cdecl Wallglint_Unregister(HWND server) {
     if (surface && IsWindow(surface))
         PostMessageA(surface, vg::kSurfaceCheckEmpty, 0, 0);
 }
+
+extern "C" __declspec(dllexport) BOOLEAN __cdecl Wallglint_DrawingPaused() {
+    return Ready() && sections.priv->drawingPaused != 0;
+}

@@ -53,6 +53,12 @@ HWND SurfaceWindow();
 void CheckHooked(const RECT& plantRect);
 // Waits for a relisting under way to end (at shutdown).
 void StopRelisting();
+// True while the surface draws nothing (full screen in front, locked).
+bool SurfaceDrawingPaused();
+// At a hook check: a frame skipped during a pause is rendered now.
+void RenderAfterPause();
+// Counts a frame of the worker, rendered or skipped (VG_FRAME_STATS).
+void NoteFrame(bool rendered);
 
 // Worker thread.
 bool StartWorker();

@@ -42,6 +42,7 @@ struct ServerState {
     volatile LONG pendingTicks = 0;  // uint32 ticks; atomic add and subtract
     volatile bool workerIdle = false;
     volatile bool redrawPending = true;
+    volatile bool frameSkipped = false;  // a frame not rendered while the surface paused
     volatile LONG pauseRequested = 0;  // hook code 12 until code 13
     HWND pausedBy = nullptr;           // desktop window that asked for the pause
     uint64_t pauseStartedMs = 0;       // ServerMilliseconds() when it was asked

@@ -259,7 +259,10 @@ void OnTimer() {
     const uint64_t now = ServerMilliseconds();
     server.timerCount++;
     const TimerWake wake = OnTimerMessage(server.ticks, now);
-    if (wake.check) CheckHooked(CurrentPlantRect());
+    if (wake.check) {
+        CheckHooked(CurrentPlantRect());
+        RenderAfterPause();
+    }
     EndAbandonedPause(now);
     SetTimer(server.mainWindow, kTickTimerId, NextTimerDelay(server.ticks, now), nullptr);
     if (wake.tick) WakeWorker(1, Cycle);

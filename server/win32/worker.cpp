@@ -115,7 +115,14 @@ unsigned __stdcall WorkerMain(void*) {
                 continue;
             }
             PausePoint();
-            if (server.workerCommand == Cycle) RenderFrame();
+            // Nobody sees the desktop: the frame waits for the pause's end.
+            if (server.workerCommand == Cycle && SurfaceDrawingPaused()) {
+                server.frameSkipped = true;
+                NoteFrame(false);
+            } else if (server.workerCommand == Cycle) {
+                RenderFrame();
+                NoteFrame(true);
+            }
         }
         if (server.workerCommand != Repeat) ResetWake();
     }

@@ -4,6 +4,10 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
 #include "common/wallglint_win32.h"
 #include "resources/vgserver_ids.h"
 #include "tests/wine/server_support.h"
@@ -317,6 +321,127 @@ TEST(ServerDesktop, PlantsAWindowCoveredAreWholeAgainWhenItCloses) {
     TakeScreenshot("server_desktop_uncovered");
     for (ServerProcess& s : servers) s.Post(WM_CLOSE);
     for (ServerProcess& s : servers) EXPECT_EQ(s.WaitExit(), 0u);
+}
+
+// The server's frame counts as it writes them (VG_FRAME_STATS); -1 each
+// while the file is not there yet.
+struct FrameStats {
+    long rendered = -1, skipped = -1;
+};
+
+FrameStats ReadFrameStats(const std::string& path) {
+    FrameStats stats;
+    if (FILE* in = std::fopen(path.c_str(), "r")) {
+        if (std::fscanf(in, "frames_rendered %ld frames_skipped %ld", &stats.rendered, &stats.skipped) != 2)
+            stats = FrameStats();
+        std::fclose(in);
+    }
+    return stats;
+}
+
+bool SurfacePaused() {
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "WallglintSurfaceState");
+    if (!mapping) return false;
+    bool paused = false;
+    // The private state: the surface's process id, then drawingPaused.
+    if (auto* state = static_cast<const uint32_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))) {
+        paused = state[1] != 0;
+        UnmapViewOfFile(state);
+    }
+    CloseHandle(mapping);
+    return paused;
+}
+
+// A window over the whole screen in front, as a game or a video shows.
+class FullScreenProgram {
+public:
+    FullScreenProgram() {
+        thread = std::thread([this] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+            wc.lpszClassName = "ServerDesktopFullScreen";
+            RegisterClassA(&wc);
+            window = CreateWindowA(wc.lpszClassName, "Game", WS_POPUP | WS_VISIBLE, 0, 0,
+                                   GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+            SetForegroundWindow(window);
+            threadId = GetCurrentThreadId();
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+            DestroyWindow(window);
+            UnregisterClassA(wc.lpszClassName, wc.hInstance);
+        });
+        WaitUntil([&] { return threadId != 0; }, 10000);
+    }
+    ~FullScreenProgram() { Close(); }
+    void Close() {
+        if (!thread.joinable()) return;
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        thread.join();
+    }
+
+private:
+    std::thread thread;
+    HWND window = nullptr;
+    volatile DWORD threadId = 0;
+};
+
+// Behind a full-screen program nobody sees the plant: the server renders no
+// frames while the plant goes on growing, and renders again after it.
+TEST(ServerDesktop, BehindAFullScreenProgramNoFramesAreRenderedAndTheyComeBackAfterIt) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    ASSERT_NE(shared, nullptr);
+    const std::string folder = FreshFolder("desktop_full_screen");
+    const std::string path = folder + "\\GAME.PLT";
+    const std::string stats = folder + "\\frames.txt";
+    PlantRecipe recipe;
+    recipe.tickSeconds = 2;
+    ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(recipe)));
+    SetEnvironmentVariableA("VG_FRAME_STATS", stats.c_str());
+    ServerProcess server;
+    const bool started = server.Start(path, TestProgramDir() + "\\VGServer.exe");
+    SetEnvironmentVariableA("VG_FRAME_STATS", nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
+                HWND w = HWND(uintptr_t(shared->servers[i]));
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == server.Id()) server.window = w;
+            }
+            return server.window != nullptr;
+        },
+        15000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFrameStats(stats).rendered >= 2; }, 20000)) << "frames before";
+    ASSERT_FALSE(SurfacePaused());
+
+    FullScreenProgram game;
+    ASSERT_TRUE(WaitUntil(SurfacePaused, 5000)) << "the surface pauses; on the screen:\n" << DescribeVisibleWindows();
+    const FrameStats before = ReadFrameStats(stats);
+    Plant grown;
+    ASSERT_TRUE(ReadPlant(path, grown));
+    const uint32_t ticksBefore = Get(grown.header.data(), PlantHeader::tickCount);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFrameStats(stats).skipped >= before.skipped + 3; }, 20000))
+        << "ticks behind the program render nothing";
+    const FrameStats paused = ReadFrameStats(stats);
+    EXPECT_LE(paused.rendered, before.rendered + 1) << "at most one frame under way as the pause began";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Plant now;
+            return ReadPlant(path, now) && Get(now.header.data(), PlantHeader::tickCount) >= ticksBefore + 2;
+        },
+        20000))
+        << "the plant goes on growing";
+
+    game.Close();
+    ASSERT_TRUE(WaitUntil([] { return !SurfacePaused(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFrameStats(stats).rendered > paused.rendered; }, 10000))
+        << "rendered again after the program";
+    server.Post(WM_CLOSE);
+    EXPECT_EQ(server.WaitExit(), 0u);
 }
 
 }  // namespace
