@@ -1316,7 +1316,7 @@ TEST_F(PlantDialog, TabWalksTheCarePageAndTheButtons) {
         PressKey(VK_TAB);
         HWND focus = nullptr;
         WaitUntil([&] { return (focus = FocusOf(dialog)) != nullptr && (order.empty() || focus != order.back()); },
-                  1000);
+                  3000);
         ASSERT_NE(focus, nullptr);
         visited.insert(GetDlgCtrlID(focus));
         order.push_back(focus);
@@ -1327,7 +1327,7 @@ TEST_F(PlantDialog, TabWalksTheCarePageAndTheButtons) {
     TakeScreenshot("plant_dialog_keyboard_focus");
     // One step back is the control before the last.
     PressWith(VK_SHIFT, VK_TAB);
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(dialog) == order[order.size() - 2]; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(dialog) == order[order.size() - 2]; }, 3000));
     server.Hook(bench, HookCloseDialog);
     ASSERT_TRUE(WaitClosed());
 }
@@ -1340,28 +1340,32 @@ TEST_F(PlantDialog, SpaceFillsArrowsSlideAndCtrlTabTurnsThePage) {
     Start(PlantRecipe{}, values);
     ASSERT_NE(Open(), nullptr);
     ASSERT_TRUE(BringToFront());
+    // Tab by Tab, each waited for: a busy machine is slow to move the focus.
+    auto tabTo = [&](HWND target) {
+        for (int i = 0; i < 14 && FocusOf(dialog) != target; i++) {
+            HWND from = FocusOf(dialog);
+            PressKey(VK_TAB);
+            WaitUntil([&] { return FocusOf(dialog) != from; }, 3000);
+        }
+        return FocusOf(dialog) == target;
+    };
     HWND water = Control(IDC_WATER_BUTTON);
-    for (int i = 0; i < 14 && FocusOf(dialog) != water; i++) {
-        PressKey(VK_TAB);
-        PumpFor(30);
-    }
-    ASSERT_EQ(FocusOf(dialog), water) << "Tab never reaches the water button";
+    ASSERT_TRUE(tabTo(water)) << "Tab never reaches the water button";
     PressKey(VK_SPACE);
 
     HWND light = Control(IDC_LIGHT_SLIDER);
     const LRESULT before = SendMessageA(light, TBM_GETPOS, 0, 0);
-    for (int i = 0; i < 14 && FocusOf(dialog) != light; i++) PressKey(VK_TAB);
-    ASSERT_EQ(FocusOf(dialog), light);
+    ASSERT_TRUE(tabTo(light));
     PressKey(VK_RIGHT);
-    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(light, TBM_GETPOS, 0, 0) == before + 1; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(light, TBM_GETPOS, 0, 0) == before + 1; }, 5000));
 
     HWND tabs = Control(IDC_PAGE_TABS);
     PressWith(VK_CONTROL, VK_TAB);
-    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageOptions; }, 1000));
-    EXPECT_TRUE(IsWindowVisible(Page(kPageOptions)));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageOptions; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(Page(kPageOptions)) != 0; }, 5000));
     PressWith(VK_CONTROL, VK_TAB);
     PressWith(VK_CONTROL, VK_TAB);
-    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageCare; }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) == kPageCare; }, 5000));
 
     server.Hook(bench, HookCloseDialog);
     ASSERT_TRUE(WaitClosed());

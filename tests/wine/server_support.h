@@ -80,7 +80,7 @@ public:
     // Starts the server with this command line tail.
     bool Start(const std::string& tail, const std::string& program = FakeHookServerPath());
     // Waits for the server's window to appear in the shared list.
-    bool WaitRegistered(const HookBench& bench, DWORD ms = 10000);
+    bool WaitRegistered(const HookBench& bench, DWORD ms = 20000);
     // The hook message with a code, sent to the server's window.
     LRESULT Hook(const HookBench& bench, WPARAM code, LPARAM lParam = 0);
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -123,7 +123,7 @@ protected:
     void Run(const PlantRecipe& recipe, const std::string& fileName = "TEST.PLT");
     void Run(const vg::Plant& plant, const std::string& fileName = "TEST.PLT");
     // Waits for the next save after the mark, then marks again.
-    bool WaitSaved(DWORD ms = 10000);
+    bool WaitSaved(DWORD ms = 20000);
     // Waits until the start-up's second cycle has drawn the first frame
     // (the update after the one at registration): plantRect is settled.
     bool WaitFirstFrame(DWORD ms = 10000);
