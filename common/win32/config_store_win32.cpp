@@ -6,8 +6,30 @@
 #include <vector>
 
 #include "common/store_primitives.h"
+#include "common/win32/code_pages.h"
 
 namespace vg {
+
+namespace {
+
+// The setup program stores each folder in the system's ANSI code page where
+// that spells it, else in UTF-8 (see installer/verdigrove.nsi): both become
+// the process code page here, in place. False when one no longer fits.
+bool FoldersInProcessCodePage(uint8_t* record) {
+    const struct {
+        uint32_t offset, size;
+    } folders[] = {{InstallRecord::installDir, kPathSize}, {InstallRecord::dataDir, kDataDirSize}};
+    for (const auto& folder : folders) {
+        char* field = reinterpret_cast<char*>(record + folder.offset);
+        char converted[kDataDirSize];
+        if (!StoredToProcess(field, folder.size, converted, folder.size)) return false;
+        std::memset(field, 0, folder.size);
+        std::memcpy(field, converted, std::strlen(converted));
+    }
+    return true;
+}
+
+}  // namespace
 
 int ReadInstallRecord(const char* valueName, uint8_t* dest) {
     HKEY key = nullptr;
@@ -28,6 +50,7 @@ int ReadInstallRecord(const char* valueName, uint8_t* dest) {
         }
     }
     RegCloseKey(key);
+    if (copied == int(kInstallRecordSize) && !FoldersInProcessCodePage(dest)) return 0;
     return copied;
 }
 
