@@ -7,6 +7,8 @@
 // install records of earlier versions (1252 bytes, "Grün") still read.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -44,11 +46,11 @@ int messageAnswer = IDOK;
 
 namespace vg {
 
-int ShowMessage(UINT stringId, UINT, ...) {
+int ShowMessage(UINT stringId, UINT type, ...) {
     char format[1024] = "", text[2048] = "";
     if (LoadStringA(GetModuleHandleA(nullptr), stringId, format, sizeof format) > 0) {
         va_list args;
-        va_start(args, stringId);
+        va_start(args, type);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
     }
@@ -343,6 +345,52 @@ TEST_F(UnicodePlantList, AddCopiesAPlantWithSuchANameThroughTheOpenFileDialog) {
     EXPECT_TRUE(shownMessages.empty()) << (shownMessages.empty() ? "" : shownMessages[0]);
     EXPECT_TRUE(WideFileThere(Wide(folder).c_str(), L"\x0141\x0105\x690D\x7269.PLT"));
     EXPECT_GE(Find(kFernNameWide), 0);
+}
+
+// The Startup shortcut in a profile folder "Zoë Łukasiewicz 植物" (the
+// user's Startup folder moved there), pointing at a program folder of such
+// a name.
+TEST(UnicodeStartup, ShortcutIsWrittenInSuchAProfileAndPointsAtSuchAProgramFolder) {
+    const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const std::wstring startup = L"C:\\users\\" + Wide(kFolderName) + L"\\Start Menu\\Programs\\Startup";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    wchar_t saved[MAX_PATH] = L"";
+    DWORD savedSize = sizeof saved - sizeof(wchar_t), savedType = 0;
+    const bool hadValue =
+        RegQueryValueExW(key, L"Startup", nullptr, &savedType, reinterpret_cast<BYTE*>(saved), &savedSize) == ERROR_SUCCESS;
+    ASSERT_EQ(RegSetValueExW(key, L"Startup", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(startup.c_str()),
+                             DWORD((startup.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const std::string programs = FreshFolder(kFolderName + " programs");
+    std::snprintf(installDir, sizeof installDir, "%s", programs.c_str());
+    const std::wstring shortcut = startup + L"\\Verdigrove.lnk";
+
+    EXPECT_EQ(UpdateStartupShortcut(1), 0);
+    EXPECT_NE(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES) << "the shortcut in the profile";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    wchar_t target[MAX_PATH] = L"";
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            if (SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ))) link->GetPath(target, MAX_PATH, nullptr, 0);
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    EXPECT_EQ(std::wstring(target), Wide(programs + "\\Verdigrove.exe"));
+    EXPECT_EQ(UpdateStartupShortcut(0), 0);
+    EXPECT_EQ(GetFileAttributesW(shortcut.c_str()), INVALID_FILE_ATTRIBUTES) << "deleted";
+
+    if (hadValue)
+        RegSetValueExW(key, L"Startup", 0, savedType, reinterpret_cast<const BYTE*>(saved), savedSize);
+    else
+        RegDeleteValueW(key, L"Startup");
+    RegCloseKey(key);
 }
 
 // The real control panel over such a folder: it starts the plants of its
