@@ -393,15 +393,22 @@ TEST(UnicodeStartup, ShortcutIsWrittenInSuchAProfileAndPointsAtSuchAProgramFolde
     RegCloseKey(key);
 }
 
-// The real control panel over such a folder: it starts the plants of its
-// start list (one stored by an earlier version, one in UTF-8) and writes
-// its settings there at Quit.
+// The real control panel, installed in a folder of such a name, over a data
+// folder of such a name: it starts the plants of its start list (one stored
+// by an earlier version, one in UTF-8) from there and writes its settings
+// there at Quit.
 class UnicodePanel : public ControlPanelTest {};
 
 TEST_F(UnicodePanel, StartsTheStoredPlantsAndWritesItsSettingsInTheFolder) {
     EndAllServers();
     const std::string unicode = FreshFolder(kFolderName);
-    ASSERT_TRUE(record.Write(installDir, unicode));  // UTF-8, as the setup program stores such a folder
+    // The programs in a folder of such a name too.
+    // 植物 Programme Łódź
+    const std::string programs = FreshFolder("\xE6\xA4\x8D\xE7\x89\xA9 Programme \xC5\x81\xC3\xB3" "d\xC5\xBA");
+    for (const char* file : {"Verdigrove.exe", "VGServer.exe", "Wallglint.dll", "WallglintSurface.exe"})
+        ASSERT_TRUE(CopyFileA((installDir + "\\" + file).c_str(), (programs + "\\" + file).c_str(), FALSE)) << file;
+    // UTF-8, as the setup program stores such folders.
+    ASSERT_TRUE(record.Write(programs, unicode));
     ASSERT_TRUE(WritePlantFile(unicode + "\\" + kPlantFile, kFernName1252));
     ASSERT_TRUE(WritePlantFile(unicode + "\\" + kGreenFile, kGreenName1252));
     std::string list(kStartPlantsSize, '\0');
@@ -410,10 +417,29 @@ TEST_F(UnicodePanel, StartsTheStoredPlantsAndWritesItsSettingsInTheFolder) {
     ASSERT_TRUE(WriteWholeFile(unicode + "\\StartPlants.dcf", list));
 
     PanelProcess process;
-    ASSERT_TRUE(process.Start(SW_SHOWMINNOACTIVE));
+    const std::wstring line = L"\"" + Wide(programs) + L"\\Verdigrove.exe\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWMINNOACTIVE;
+    std::wstring command = line;
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process.info));
     ASSERT_NE(process.WaitMainDialog(), nullptr);
     for (const std::string& name : {kPlantFile, kGreenFile})
         EXPECT_TRUE(WaitUntil([&] { return ServersOf(unicode + "\\" + name).size() == 1; }, 30000)) << name;
+    // The servers run from that folder.
+    EXPECT_EQ(ListedServers().size(), 2u);
+    for (HWND server : ListedServers()) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(server, &id);
+        HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        wchar_t image[MAX_PATH] = L"";
+        DWORD size = MAX_PATH;
+        if (handle) QueryFullProcessImageNameW(handle, 0, image, &size);
+        if (handle) CloseHandle(handle);
+        EXPECT_EQ(std::wstring(image), Wide(programs + "\\VGServer.exe"));
+    }
     PostMessageA(process.mainDialog, WM_COMMAND, 7, 0);  // Quit
     EXPECT_EQ(process.WaitExit(60000), 0u);
     EXPECT_TRUE(ListedServers().empty());
