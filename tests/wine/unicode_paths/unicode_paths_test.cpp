@@ -87,12 +87,40 @@ std::string Utf8(const wchar_t* text) {
 
 bool FileThere(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Care tips as plant files hold them: Windows-1252.
+const char* const kTips1252 = "Water when dry \x96 keep at 18 \xB0" "C";
+const wchar_t* const kTipsWide = L"Water when dry \x2013 keep at 18 \x00B0" L"C";
+
 bool WritePlantFile(const std::string& path, const char* plantName1252) {
     Plant plant = MakePlant(PlantRecipe());
     char* name = reinterpret_cast<char*>(plant.header.data() + PlantHeader::plantName);
     std::memset(name, 0, PlantHeader::plantNameSize);
     std::snprintf(name, PlantHeader::plantNameSize, "%s", plantName1252);
+    char* tips = reinterpret_cast<char*>(plant.header.data() + PlantHeader::careTips);
+    std::memset(tips, 0, PlantHeader::careTipsSize);
+    std::snprintf(tips, PlantHeader::careTipsSize, "%s", kTips1252);
     return WritePlant(path, plant);
+}
+
+// The text of the first descendant of a window with this control id (read
+// across processes).
+std::wstring ChildText(HWND window, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search = {id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        LPARAM(&search));
+    wchar_t text[512] = L"";
+    if (search.found) GetWindowTextW(search.found, text, 512);
+    return text;
 }
 
 // The file's name as the directory holds it, in UTF-16.
@@ -289,7 +317,7 @@ TEST_F(UnicodePlantList, ListsStartsRemembersAndDeletesPlantsWithNamesOutsideThe
               int32_t(kStartPlantsSize));
     EXPECT_EQ(ReadWholeFile(PathOf("StartPlants.dcf")).size(), size_t(kStartPlantsSize));
 
-    // The running plant's dialog has the plant's name as its caption.
+    // The running plant's dialog shows the plant file's 1252 texts as such.
     std::vector<HWND> servers = ServersOf(PathOf(kPlantFile));
     ASSERT_EQ(servers.size(), 1u);
     DWORD process = 0;
@@ -302,6 +330,9 @@ TEST_F(UnicodePlantList, ListsStartsRemembersAndDeletesPlantsWithNamesOutsideThe
     wchar_t caption[64] = L"";
     GetWindowTextW(dialog, caption, 64);
     EXPECT_EQ(std::wstring(caption), std::wstring(kFernNameWide));
+    // The Info page's name and care tips (controls 1045 and 1044).
+    EXPECT_EQ(ChildText(dialog, 1045), std::wstring(kFernNameWide));
+    EXPECT_EQ(ChildText(dialog, 1044), std::wstring(kTipsWide));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 15000));
 
