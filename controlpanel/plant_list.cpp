@@ -38,7 +38,8 @@ bool HasPlantExtension(const char* name) {
     return dot && _stricmp(dot, ".plt") == 0;
 }
 
-// The slots hold names as stored (see ProcessToStored).
+// The slots hold names as stored (see ProcessToStored); a name that does
+// not fit one is in none.
 bool InStartList(const char* fileName) {
     char stored[kStartSlotSize];
     if (!ProcessToStored(fileName, stored, sizeof stored)) return false;
@@ -46,7 +47,7 @@ bool InStartList(const char* fileName) {
         const char* name = reinterpret_cast<const char*>(panel.startList + slot * kStartSlotSize);
         char slotName[kStartSlotSize * 3];
         if (!name[0] || !StoredToProcess(name, kStartSlotSize, slotName, sizeof slotName)) continue;
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, slotName, -1, fileName, -1) == CSTR_EQUAL) return true;
+        if (SameName(slotName, fileName)) return true;
     }
     return false;
 }

@@ -114,6 +114,12 @@ bool ProcessToStored(const char* text, char* out, size_t outSize) {
     return CopyOut(std::string(text, length), out, outSize);
 }
 
+bool SameName(const char* a, const char* b) {
+    const std::wstring wa = ToWide(CP_ACP, 0, a, std::strlen(a)), wb = ToWide(CP_ACP, 0, b, std::strlen(b));
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, wa.c_str(), int(wa.size()), wb.c_str(),
+                          int(wb.size())) == CSTR_EQUAL;
+}
+
 std::wstring WideFrom1252(const char* text, size_t size) {
     return ToWide(1252, 0, text, BoundedLength(text, size));
 }

@@ -42,6 +42,10 @@ bool StoredToProcess(const char* stored, size_t storedSize, char* out, size_t ou
 // (and out empty) when they do not fit outSize with their terminator.
 bool ProcessToStored(const char* text, char* out, size_t outSize);
 
+// Whether two names in the process code page are the same, case aside
+// (compared in UTF-16, so letters beyond ASCII count too).
+bool SameName(const char* a, const char* b);
+
 // Windows-1252 bytes (at most size, up to a zero) as UTF-16 and as the
 // process code page.
 std::wstring WideFrom1252(const char* text, size_t size = size_t(-1));

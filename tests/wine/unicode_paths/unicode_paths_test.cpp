@@ -180,6 +180,10 @@ TEST(UnicodeCodePage, StoredNamesReadInEitherEncodingAndAreWrittenAsEarlierVersi
     char slot[16] = "x";
     EXPECT_FALSE(ProcessToStored(kLongPlantFile.c_str(), slot, sizeof slot));
     EXPECT_EQ(slot[0], 0);
+    // Names compare as Windows does, case aside, beyond ASCII too.
+    EXPECT_TRUE(SameName("\xC5\x82\xC4\x85\xE6\xA4\x8D\xE7\x89\xA9.plt", kPlantFile.c_str()));  // łą植物.plt
+    EXPECT_TRUE(SameName("GR\xC3\x9CN.PLT", kGreenFile.c_str()));                                  // GRÜN.PLT
+    EXPECT_FALSE(SameName("Grun.PLT", kGreenFile.c_str()));
     // Plant file texts are 1252 whatever the code page.
     EXPECT_EQ(WideFrom1252(kFernName1252), std::wstring(kFernNameWide));
     EXPECT_EQ(ProcessFrom1252(kFernName1252), Utf8(kFernNameWide));
