@@ -62,8 +62,8 @@ bool ReadPlantEntry(const char* fileName, PlantEntry& entry) {
     std::snprintf(entry.fileName, sizeof entry.fileName, "%s", fileName);
     // The header's text is Windows-1252; the list and the messages take the
     // process code page.
-    const std::string name =
-        ProcessFrom1252(reinterpret_cast<const char*>(header.data() + PlantHeader::plantName), PlantHeader::plantNameSize - 1);
+    const char* stored = reinterpret_cast<const char*>(header.data() + PlantHeader::plantName);
+    const std::string name = ProcessFrom1252(stored, PlantHeader::plantNameSize - 1);
     std::snprintf(entry.plantName, sizeof entry.plantName, "%s", name.c_str());
     return true;
 }
