@@ -104,20 +104,21 @@ bool WritePlantFile(const std::string& path, const char* plantName1252) {
 
 // The text of the first descendant of a window with this control id (read
 // across processes).
+struct ChildSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM lParam) {
+    auto* s = reinterpret_cast<ChildSearch*>(lParam);
+    if (GetDlgCtrlID(child) != s->id) return TRUE;
+    s->found = child;
+    return FALSE;
+}
+
 std::wstring ChildText(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        LPARAM(&search));
+    ChildSearch search = {id, nullptr};
+    EnumChildWindows(window, MatchChild, LPARAM(&search));
     wchar_t text[512] = L"";
     if (search.found) GetWindowTextW(search.found, text, 512);
     return text;
