@@ -26,7 +26,9 @@ struct WallglintShared {
     double editAspect;        // height / width of that plant
     uint8_t unused[4];
     uint32_t hookMessage;     // registered message number of all exchanges
-    char queryPath[kQueryPathSize];         // plant path for HookQueryPlantFile
+    // plant path for HookQueryPlantFile, in the programs' code page (UTF-8
+    // on Windows 10 1903 and later; every program has the same manifest)
+    char queryPath[kQueryPathSize];
     uint8_t clipRegion[kClipRegionSize];    // region data for HookDraw
     int32_t serverCount;
     uint32_t servers[kMaxServers];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/plant_image_name.h"
+#include "common/win32/code_pages.h"
 #include "controlpanel/panel.h"
 #include "resources/verdigrove_ids.h"
 #include "server/plant_file.h"
@@ -37,11 +38,16 @@ bool HasPlantExtension(const char* name) {
     return dot && _stricmp(dot, ".plt") == 0;
 }
 
+// The slots hold names as stored (see ProcessToStored); a name that does
+// not fit one is in none.
 bool InStartList(const char* fileName) {
+    char stored[kStartSlotSize];
+    if (!ProcessToStored(fileName, stored, sizeof stored)) return false;
     for (uint32_t slot = 0; slot < kStartSlots; slot++) {
         const char* name = reinterpret_cast<const char*>(panel.startList + slot * kStartSlotSize);
-        if (name[0] && _strnicmp(name, fileName, kStartSlotSize) == 0 && std::strlen(fileName) < kStartSlotSize)
-            return true;
+        char slotName[kStartSlotSize * 3];
+        if (!name[0] || !StoredToProcess(name, kStartSlotSize, slotName, sizeof slotName)) continue;
+        if (SameName(slotName, fileName)) return true;
     }
     return false;
 }
@@ -54,8 +60,11 @@ bool ReadPlantEntry(const char* fileName, PlantEntry& entry) {
     std::vector<uint8_t> header(kFixedHeaderSize);
     if (ReadFileBytes(path, header.data(), kFixedHeaderSize) < kFixedHeaderSize) return false;
     std::snprintf(entry.fileName, sizeof entry.fileName, "%s", fileName);
-    std::memcpy(entry.plantName, header.data() + PlantHeader::plantName, sizeof entry.plantName);
-    entry.plantName[sizeof entry.plantName - 1] = 0;
+    // The header's text is Windows-1252; the list and the messages take the
+    // process code page.
+    const char* stored = reinterpret_cast<const char*>(header.data() + PlantHeader::plantName);
+    const std::string name = ProcessFrom1252(stored, PlantHeader::plantNameSize - 1);
+    std::snprintf(entry.plantName, sizeof entry.plantName, "%s", name.c_str());
     return true;
 }
 
@@ -132,8 +141,9 @@ bool SamePath(const char* a, const char* b) {
 }
 
 bool RecordInStartList(const char* fileName, uint32_t& slot) {
-    if (slot >= kStartSlots || std::strlen(fileName) > kMaxStartName) return false;
-    std::memcpy(panel.startList + slot * kStartSlotSize, fileName, std::strlen(fileName));
+    char stored[kStartSlotSize];
+    if (slot >= kStartSlots || !ProcessToStored(fileName, stored, sizeof stored)) return false;
+    std::memcpy(panel.startList + slot * kStartSlotSize, stored, std::strlen(stored));
     slot++;
     return true;
 }

@@ -18,7 +18,7 @@ constexpr size_t kMaxStartName = 15;  // a start list slot, terminator apart
 // One plant file found in the data directory.
 struct PlantEntry {
     char fileName[260];  // as found, without the directory
-    char plantName[32];  // the header's plantName, zero-terminated
+    char plantName[96];  // the header's plantName in the process code page, zero-terminated
 };
 
 const std::vector<PlantEntry>& PlantEntries();

@@ -13,9 +13,11 @@
 ; program (64-bit programs only).
 ;
 ; Silent use: Setup.exe /S [/D=folder]; Uninstall.exe /S [/REMOVEPLANTS].
-; A folder whose name the system's ANSI code page cannot spell is refused
-; (exit code 2; silently, the reason is written to %TEMP%\VerdigroveSetup.log):
-; the programs read the record's paths as ANSI strings.
+; The record keeps each folder in the system's ANSI code page where that
+; spells it (as earlier versions did), else in UTF-8, which the programs
+; read on Windows 10 1903 and later (UTF-8 is their code page there). On
+; older Windows a folder the ANSI code page cannot spell is refused (exit
+; code 2; silently, the reason is written to %TEMP%\VerdigroveSetup.log).
 
 !ifdef VG_SETUP64
   Target amd64-unicode
@@ -46,6 +48,7 @@ RequestExecutionLevel admin
 !include "FileFunc.nsh"
 !include "WinMessages.nsh"
 !include "x64.nsh"
+!include "WinVer.nsh"
 !include "${VG_FILE_LIST}" ; INSTALL_LISTED_FILES, UNINSTALL_LISTED_FILES
 
 Name "${PRODUCT} ${VERSION}"
@@ -209,8 +212,8 @@ Function .onInit
 !endif
 FunctionEnd
 
-; Leaves 1 when the ANSI code page spells the path (the programs read the
-; record's paths as ANSI strings), else 0.
+; Leaves 1 when the ANSI code page spells the path (older Windows run the
+; programs with it as their code page), else 0.
 Function FitsAnsi
   Exch $0
   Push $1
@@ -232,6 +235,51 @@ Function FitsAnsi
   Exch $0
 FunctionEnd
 
+; Windows 10 1903 (build 18362) and later run the programs with UTF-8 as
+; their code page: there any folder name can be stored.
+!define UTF8_PROGRAMS_BUILD 18362
+
+; Writes the folder $R0 into the record at address $R1, zero-terminated, in
+; at most $R2 bytes: in the ANSI code page where it spells it and the bytes
+; cannot be taken for UTF-8, else (where the programs read it) in UTF-8.
+; Leaves the bytes written, terminator included, in $R0; 0 when the folder
+; does not fit or cannot be stored.
+Function StoreFolder
+  Push $R3
+  Push $R4
+  System::Call "kernel32::WideCharToMultiByte(i 0, i 0x400, w R0, i -1, p R1, i R2, p 0, *i 0 R3) i .R4"
+  ${If} $R3 != 0
+    StrCpy $R4 0
+  ${EndIf}
+  ${If} ${AtLeastBuild} ${UTF8_PROGRAMS_BUILD}
+    ${If} $R4 != 0
+      ; MB_ERR_INVALID_CHARS: bytes that read as UTF-8 (ASCII among them)
+      System::Call "kernel32::MultiByteToWideChar(i 65001, i 8, p R1, i -1, p 0, i 0) i .R3"
+      ${If} $R3 != 0
+        StrCpy $R4 0
+      ${EndIf}
+    ${EndIf}
+    ${If} $R4 == 0
+      System::Call "kernel32::WideCharToMultiByte(i 65001, i 0, w R0, i -1, p R1, i R2, p 0, p 0) i .R4"
+    ${EndIf}
+  ${EndIf}
+  StrCpy $R0 $R4
+  Pop $R4
+  Pop $R3
+FunctionEnd
+
+; Leaves 1 when the programs can find the folder again through the record
+; (the ANSI code page spells it, or the programs read UTF-8), else 0.
+Function FitsRecord
+  ${If} ${AtLeastBuild} ${UTF8_PROGRAMS_BUILD}
+    Exch $0
+    StrCpy $0 1
+    Exch $0
+  ${Else}
+    Call FitsAnsi
+  ${EndIf}
+FunctionEnd
+
 ; The record keeps the folder in 260 bytes, its terminator included.
 Function .onVerifyInstDir
   StrLen $0 $INSTDIR
@@ -239,7 +287,7 @@ Function .onVerifyInstDir
     Abort
   ${EndIf}
   Push $INSTDIR
-  Call FitsAnsi
+  Call FitsRecord
   Pop $0
   ${If} $0 == 0
     Abort
@@ -258,7 +306,7 @@ Function CheckFolderNames
     ${Else}
       Push $DataDir
     ${EndIf}
-    Call FitsAnsi
+    Call FitsRecord
     Pop $0
     ${If} $0 == 0
       ${If} $1 == 0
@@ -301,10 +349,29 @@ Function WriteInstallRecord
   System::Call "ntdll::RtlZeroMemory(p r0, i 540)"
   IntOp $1 $0 + 14
   System::Call "*$1(&i2 1)"
-  IntOp $1 $0 + 16
-  System::Call "kernel32::lstrcpynA(p r1, m '$INSTDIR', i 260)"
-  IntOp $1 $0 + 276
-  System::Call "kernel32::lstrcpynA(p r1, m '$DataDir', i 264)"
+  Push $R0
+  Push $R1
+  Push $R2
+  StrCpy $R0 $INSTDIR
+  IntOp $R1 $0 + 16
+  StrCpy $R2 260
+  Call StoreFolder
+  StrCpy $1 $R0
+  StrCpy $R0 $DataDir
+  IntOp $R1 $0 + 276
+  StrCpy $R2 264
+  Call StoreFolder
+  ${If} $R0 == 0
+    StrCpy $1 0
+  ${EndIf}
+  Pop $R2
+  Pop $R1
+  Pop $R0
+  ${If} $1 == 0
+    System::Free $0
+    MessageBox MB_ICONSTOP "The folder names are too long for Verdigrove:$\r$\n$INSTDIR$\r$\n$DataDir" /SD IDOK
+    Abort
+  ${EndIf}
 
   ; KEY_SET_VALUE | KEY_WOW64_32KEY: the 32-bit view, as the programs read it
   System::Call "advapi32::RegCreateKeyExA(p 0x80000002, m '${RECORD_KEY}', i 0, p 0, i 0, i 0x202, p 0, *p .r2, p 0) i .r1"

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
@@ -79,11 +80,7 @@ void OnLightChanged(HWND page) {
 
 // The label's text is Windows-1252 (its degree sign is 0xB0); it is shown
 // through the wide call, so the sign is right under every code page.
-void SetLabelText1252(HWND page, int id, const std::string& text) {
-    wchar_t wide[64] = {};
-    if (!MultiByteToWideChar(1252, 0, text.c_str(), -1, wide, 64)) return;
-    SetDlgItemTextW(page, id, wide);
-}
+void SetLabelText1252(HWND page, int id, const std::string& text) { SetDlgItemText1252(page, id, text.c_str()); }
 
 void OnTemperatureChanged(HWND page) {
     dialogState.temperature = TemperatureFromSlider(SliderPosition(page, IDC_TEMPERATURE_SLIDER));

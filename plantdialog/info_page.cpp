@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
@@ -37,10 +38,11 @@ INT_PTR OnInitDialog(HWND page, const RECT* pageRect) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (server.dialogFont)
         SendDlgItemMessageA(page, IDC_PLANT_NAME, WM_SETFONT, WPARAM(server.dialogFont), FALSE);
-    SetDlgItemTextA(page, IDC_PLANT_NAME,
-                    HeaderText(PlantHeader::plantName, PlantHeader::plantNameSize).c_str());
-    SetDlgItemTextA(page, IDC_CARE_TIPS,
-                    HeaderText(PlantHeader::careTips, PlantHeader::careTipsSize).c_str());
+    // The plant file's texts are Windows-1252.
+    SetDlgItemText1252(page, IDC_PLANT_NAME,
+                       HeaderText(PlantHeader::plantName, PlantHeader::plantNameSize).c_str());
+    SetDlgItemText1252(page, IDC_CARE_TIPS,
+                       HeaderText(PlantHeader::careTips, PlantHeader::careTipsSize).c_str());
     SendMessageA(page, kRefreshMessage, 0, 0);
     return FALSE;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
@@ -66,7 +67,7 @@ void SetUpColour(HWND page, uint32_t labelOffset, int labelId, int swatchId,
     char label[PlantHeader::potLabelSize + 1];
     HeaderText(labelOffset, PlantHeader::potLabelSize, label);
     if (label[0]) {
-        SetDlgItemTextA(page, labelId, label);
+        SetDlgItemText1252(page, labelId, label);
         InstallColourSwatch(GetDlgItem(page, swatchId), colour);
     } else {
         EnableWindow(GetDlgItem(page, labelId), FALSE);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/wallglint_win32.h"
+#include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
 #include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
@@ -126,7 +127,7 @@ void SetPlantNameAsCaption(HWND frame) {
             std::memcpy(name, HeaderBytes(server.plant) + PlantHeader::plantName,
                         PlantHeader::plantNameSize);
     }
-    SetWindowTextA(frame, name);
+    SetWindowText1252(frame, name);
 }
 
 void PlaceBesidePlant(HWND frame) {

@@ -7,6 +7,7 @@
 
 #include "common/wallglint_win32.h"
 
+#include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
@@ -49,7 +50,7 @@ INT_PTR OnWelcomeInit(HWND box) {
     }
     if (server.dialogFont)
         SendDlgItemMessageA(box, IDC_WELCOME_NAME, WM_SETFONT, WPARAM(server.dialogFont), FALSE);
-    SetDlgItemTextA(box, IDC_WELCOME_NAME, name);
+    SetDlgItemText1252(box, IDC_WELCOME_NAME, name);
     PlaceBesideItsPlant(box);
     return TRUE;
 }

@@ -6,8 +6,32 @@
 #include <vector>
 
 #include "common/store_primitives.h"
+#include "common/win32/code_pages.h"
 
 namespace vg {
+
+namespace {
+
+// The setup program stores each folder in the system's ANSI code page where
+// that spells it, else in UTF-8 (see installer/verdigrove.nsi): both become
+// the process code page here, in place. A field that does not end inside
+// its bytes, or would not fit once converted, stays as stored (and is
+// judged as before).
+void FoldersInProcessCodePage(uint8_t* record) {
+    const struct {
+        uint32_t offset, size;
+    } folders[] = {{InstallRecord::installDir, kPathSize}, {InstallRecord::dataDir, kDataDirSize}};
+    for (const auto& folder : folders) {
+        char* field = reinterpret_cast<char*>(record + folder.offset);
+        if (!std::memchr(field, 0, folder.size)) continue;
+        char converted[kDataDirSize];
+        if (!StoredToProcess(field, folder.size, converted, folder.size) || std::strcmp(converted, field) == 0)
+            continue;
+        std::memcpy(field, converted, std::strlen(converted) + 1);
+    }
+}
+
+}  // namespace
 
 int ReadInstallRecord(const char* valueName, uint8_t* dest) {
     HKEY key = nullptr;
@@ -28,6 +52,7 @@ int ReadInstallRecord(const char* valueName, uint8_t* dest) {
         }
     }
     RegCloseKey(key);
+    if (copied == int(kInstallRecordSize)) FoldersInProcessCodePage(dest);
     return copied;
 }
 

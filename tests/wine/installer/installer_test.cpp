@@ -544,22 +544,98 @@ TEST_F(Installer, InstallsTheProgramsOfTheSystemsKindWithoutDebugInformation) {
     EXPECT_TRUE(WaitForProcessExit(plant.process.hProcess, kWindowMs));
 }
 
-// A folder the programs could not find again through the record (its name
-// has characters outside the ANSI code page) is refused with exit code 2
-// and a message; nothing is installed there or anywhere else.
-TEST_F(Installer, RefusesAFolderOutsideTheAnsiCodePage) {
-    const std::wstring folder = L"C:\\\u0420\u0430\u0441\u0442\u0435\u043d\u0438\u044f\\\u690d\u7269 Zo\u00eb";
+// The Windows version Wine reports to the setup program alone (an
+// AppDefaults key), removed again when the object goes; and no record left
+// from before, so that one written by the run shows.
+class SetupSeesWindows {
+public:
+    explicit SetupSeesWindows(const char* version) {
+        const std::string setup = EnvPath("VG_INSTALLER");
+        key = "Software\\Wine\\AppDefaults\\" + setup.substr(setup.find_last_of("\\/") + 1);
+        HKEY app = nullptr;
+        ok = RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr) ==
+                 ERROR_SUCCESS &&
+             RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                            DWORD(std::strlen(version) + 1)) == ERROR_SUCCESS;
+        if (app) RegCloseKey(app);
+        HKEY record = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veltrane", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &record) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(record, "Verdigrove");
+            RegCloseKey(record);
+        }
+    }
+    ~SetupSeesWindows() { RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()); }
+    bool ok = false;
+
+private:
+    std::string key;
+};
+
+const std::wstring kNonAnsiFolder = L"C:\\\u0420\u0430\u0441\u0442\u0435\u043d\u0438\u044f\\\u690d\u7269 Zo\u00eb";
+
+// Runs the setup program silently into a folder whose name has characters
+// outside the ANSI code page; its exit code.
+long SetupIntoNonAnsiFolder(std::string* log) {
     BOOL lossy = FALSE;
     char narrow[MAX_PATH];
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, narrow, sizeof narrow, nullptr, &lossy);
-    ASSERT_TRUE(lossy) << "the bench's code page " << GetACP() << " spells the folder";
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, kNonAnsiFolder.c_str(), -1, narrow, sizeof narrow, nullptr,
+                        &lossy);
+    EXPECT_TRUE(lossy) << "the bench's code page " << GetACP() << " spells the folder";
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string log = std::string(temp) + "VerdigroveSetup.log";
-    DeleteFileA(log.c_str());
+    *log = std::string(temp) + "VerdigroveSetup.log";
+    DeleteFileA(log->c_str());
+    return RunSetupWide(L"/D=" + kNonAnsiFolder);
+}
 
-    EXPECT_EQ(RunSetupWide(L"/D=" + folder), 2);
-    EXPECT_EQ(GetFileAttributesW((folder + L"\\VGServer.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+bool WideExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Starts a program by its UTF-16 command line; its exit code within ms, or
+// STILL_ACTIVE.
+DWORD RunWide(std::wstring line, DWORD ms) {
+    PROCESS_INFORMATION process = {};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWMINNOACTIVE;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return DWORD(-1);
+    DWORD code = STILL_ACTIVE;
+    if (!WaitForProcessExit(process.hProcess, ms, &code)) code = STILL_ACTIVE;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// On Windows 10 1903 (build 18362) and later the programs run with UTF-8
+// as their code page: such a folder is installed into, and the record holds
+// it in UTF-8 in its usual layout; the installed control panel accepts it.
+TEST_F(Installer, AFolderOutsideTheAnsiCodePageIsStoredInUtf8OnWindows10) {
+    SetupSeesWindows windows("win10");
+    ASSERT_TRUE(windows.ok);
+    char utf8[MAX_PATH * 3] = "";
+    ASSERT_GT(WideCharToMultiByte(CP_UTF8, 0, kNonAnsiFolder.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr), 0);
+    std::string log;
+    ASSERT_EQ(SetupIntoNonAnsiFolder(&log), 0);
+    EXPECT_TRUE(WideExists(kNonAnsiFolder + L"\\VGServer.exe"));
+    ExpectRecord(utf8, DataDir());
+    // The control panel ends at once with code 1 when it cannot use the record.
+    const DWORD panel = RunWide(L"\"" + kNonAnsiFolder + L"\\Verdigrove.exe\"", 5000);
+    EXPECT_TRUE(panel == STILL_ACTIVE || panel == 0) << "the control panel refused: " << panel;
+    EXPECT_EQ(RunWide(L"\"" + kNonAnsiFolder + L"\\Uninstall.exe\" /S /REMOVEPLANTS", kSetupMs), 0u);
+    EXPECT_TRUE(WaitFor([] { return !WideExists(kNonAnsiFolder + L"\\VGServer.exe"); }, kWindowMs));
+}
+
+// Older Windows run the programs with the ANSI code page: such a folder is
+// refused with exit code 2 and a message; nothing is installed there or
+// anywhere else.
+TEST_F(Installer, OnOlderWindowsAFolderOutsideTheAnsiCodePageIsRefused) {
+    SetupSeesWindows windows("win7");
+    ASSERT_TRUE(windows.ok);
+    std::string log;
+    EXPECT_EQ(SetupIntoNonAnsiFolder(&log), 2);
+    EXPECT_FALSE(WideExists(kNonAnsiFolder + L"\\VGServer.exe"));
     EXPECT_FALSE(Exists(DefaultInstallDir() + "\\VGServer.exe")) << "installed elsewhere";
     std::string record;
     DWORD type = 0;
