@@ -121,12 +121,13 @@ LRESULT ApplyPlantRect(const RECT& next, bool keepLimits) {
     double r = oldH > 0 ? (1 / oldH) * newH : 1;
 
     Wallglint_Update(&old);
+    // The anchor is a screen point, the rectangles desktop ones. (The
+    // origin is read under the pair lock: never inside the plant lock.)
+    const POINT o = DesktopOrigin();
     {
         PlantLock lock;
         uint8_t* h = HeaderBytes(server.plant);
         double sw = server.screenWidth, sh = server.screenHeight;
-        // The anchor is a screen point, the rectangles desktop ones.
-        const POINT o = DesktopOrigin();
         Set(h, PlantHeader::sizeScale, Get(h, PlantHeader::sizeScale) * r);
         Set(h, PlantHeader::anchorX,
             ((sw * Get(h, PlantHeader::anchorX) - (double(old.left) + o.x)) * r + (double(next.left) + o.x)) / sw);
@@ -334,10 +335,10 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
 
     RECT old = CurrentPlantRect();
     RECT next;
+    const POINT origin = DesktopOrigin();
     {
         PlantLock lock;
         uint8_t* h = HeaderBytes(server.plant);
-        const POINT origin = DesktopOrigin();
         StorePlacement(h, old, sw, sh, origin);
         server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
         next = PlantRectFromPlacement(h, sw, sh, origin);
