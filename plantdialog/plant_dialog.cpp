@@ -16,6 +16,7 @@
 #include "common/wallglint_win32.h"
 #include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/monitors.h"
 #include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/plant_dialog.h"
@@ -145,17 +146,9 @@ void PlaceBesidePlant(HWND frame) {
     POINT plantCorners[2] = {{plant.left, plant.top}, {plant.right, plant.bottom}};
     MapWindowPoints(desktop, nullptr, plantCorners, 2);
     const RECT onScreen = {plantCorners[0].x, plantCorners[0].y, plantCorners[1].x, plantCorners[1].y};
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoA(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        // The primary monitor's work area is also the system's own setting
-        // (the same on Windows; some systems report only the latter).
-        RECT area = monitor.rcWork, system;
-        if ((monitor.dwFlags & MONITORINFOF_PRIMARY) &&
-            SystemParametersInfoA(SPI_GETWORKAREA, 0, &system, 0))
-            IntersectRect(&area, &area, &system);
-        corner = FrameKeptInside(corner, window, area);
-    }
+    const MonitorList monitors = PresentMonitors();
+    const int monitor = MonitorOfBox(monitors, BoxOf(onScreen));
+    if (monitor >= 0) corner = FrameKeptInside(corner, window, RectOf(monitors[size_t(monitor)].work));
     SetWindowPos(frame, nullptr, corner.x, corner.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -426,12 +419,9 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 POINT FrameKeptInside(POINT corner, const RECT& frame, const RECT& area) {
-    const LONG w = frame.right - frame.left, h = frame.bottom - frame.top;
-    if (corner.x + w > area.right) corner.x = area.right - w;
-    if (corner.y + h > area.bottom) corner.y = area.bottom - h;
-    if (corner.x < area.left) corner.x = area.left;
-    if (corner.y < area.top) corner.y = area.top;
-    return corner;
+    int32_t x = corner.x, y = corner.y;
+    KeptInsideArea(x, y, frame.right - frame.left, frame.bottom - frame.top, BoxOf(area));
+    return POINT{x, y};
 }
 
 bool PlantDialogKey(const MSG& msg) {

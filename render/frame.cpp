@@ -129,8 +129,8 @@ void FrameBuilder::Place() {
     sizeScale_ = s;
     pixelsPerUnit_ = pixelScale * s;
 
-    int32_t x0 = Trunc(screenWidth * Get(header, PlantHeader::anchorX));
-    int32_t y0 = Trunc(screenHeight * Get(header, PlantHeader::anchorY));
+    const int64_t x0 = int64_t(Trunc(screenWidth * Get(header, PlantHeader::anchorX))) - inputs_.originX;
+    const int64_t y0 = int64_t(Trunc(screenHeight * Get(header, PlantHeader::anchorY))) - inputs_.originY;
     if (empty_) {
         rect_ = FrameRect{SaturatedSum(int64_t(x0) - 1), SaturatedSum(int64_t(y0) - 1),
                           SaturatedSum(int64_t(x0) + 1), SaturatedSum(int64_t(y0) + 1)};

@@ -20,6 +20,9 @@ struct FrameInputs {
     int32_t screenWidth;
     int32_t screenHeight;
     double pixelScale;  // screenHeight * pixelScaleFactor
+    // Screen position of the target's (0, 0): the anchor is a screen point,
+    // the rectangle is in the target's coordinates.
+    int32_t originX = 0, originY = 0;
 };
 
 struct FrameRect {

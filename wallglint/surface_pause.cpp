@@ -45,8 +45,10 @@ bool Cloaked(HWND window) {
 }
 
 bool ProgramCoversItsMonitor(HWND window) {
-    if (!window || window == surface.window || !IsWindowVisible(window) || IsIconic(window) ||
-        ShellWindow(window) || Cloaked(window))
+    // The desktop window itself is in front when nothing is active (Wine
+    // makes it so once the last active window of a desktop is gone).
+    if (!window || window == surface.window || window == GetDesktopWindow() || !IsWindowVisible(window) ||
+        IsIconic(window) || ShellWindow(window) || Cloaked(window))
         return false;
     RECT r;
     MONITORINFO info = {};

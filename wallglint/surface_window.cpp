@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include "common/win32/monitors.h"
+
 namespace vg {
 
 namespace {
@@ -78,12 +80,20 @@ void KeepAtBottom() {
     LiftWindowsAboveUnderWine(surface.window);
 }
 
+// The surface covers every monitor: its (0, 0) is the virtual screen's
+// top-left corner, the primary monitor's on a single monitor.
+ScreenBox MeasureDesktop() {
+    const ScreenBox all = VirtualScreen();
+    surface.width = all.Width();
+    surface.height = all.Height();
+    return all;
+}
+
 HWND MakeWindow() {
-    surface.width = GetSystemMetrics(SM_CXSCREEN);
-    surface.height = GetSystemMetrics(SM_CYSCREEN);
+    const ScreenBox all = MeasureDesktop();
     HWND shell = FindShellDesktop();
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kSurfaceClassName, "Wallglint",
-                                  WS_POPUP, 0, 0, surface.width, surface.height, shell, nullptr,
+                                  WS_POPUP, all.left, all.top, surface.width, surface.height, shell, nullptr,
                                   surface.instance, nullptr);
     if (!window)
         return nullptr;
@@ -179,9 +189,8 @@ void OnTaskbarCreated() {
 }
 
 void OnDisplayChange() {
-    surface.width = GetSystemMetrics(SM_CXSCREEN);
-    surface.height = GetSystemMetrics(SM_CYSCREEN);
-    SetWindowPos(surface.window, nullptr, 0, 0, surface.width, surface.height,
+    const ScreenBox all = MeasureDesktop();
+    SetWindowPos(surface.window, nullptr, all.left, all.top, surface.width, surface.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(surface.window, nullptr, FALSE);
 }

@@ -10,11 +10,13 @@ namespace vg {
 int SaveServerPlant() {
     RECT rect;
     double width, height;
+    POINT origin;
     {
         PairLock lock;
         rect = server.plantRect;
         width = server.screenWidth;
         height = server.screenHeight;
+        origin = POINT{server.desktopLeft, server.desktopTop};
     }
     // The plant is copied under the lock and written without it, so the
     // main thread never waits for the disk.
@@ -24,7 +26,7 @@ int SaveServerPlant() {
         if (server.plant.header.size() < PlantHeader::kFixedSize) return 1;
         uint8_t* h = HeaderBytes(server.plant);
         if (width > 0 && height > 0) {
-            StorePlacement(h, rect, width, height);
+            StorePlacement(h, rect, width, height, origin);
         }
         const size_t bytes = size_t(ElementCount(server.plant)) * ElementSize(server.plant);
         if (bytes > server.plant.elements.size()) return 2;

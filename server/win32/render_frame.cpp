@@ -66,8 +66,9 @@ static bool HandOver(GdiImage image, GdiImage mask, const RECT& rect) {
 }
 
 void RenderFrame() {
-    FrameBuilder frame(server.plant,
-                       FrameInputs{server.screenWidth, server.screenHeight, server.pixelScale});
+    const POINT origin = DesktopOrigin();
+    FrameBuilder frame(server.plant, FrameInputs{server.screenWidth, server.screenHeight, server.pixelScale,
+                                                 origin.x, origin.y});
     const KeepGoing keepGoing{StillCycling, nullptr};
     if (!frame.Measure(keepGoing)) return;
     {

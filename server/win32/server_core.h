@@ -76,9 +76,27 @@ void ReleasePlantFile();
 int SaveServerPlant();
 
 // The rectangle the header's placement fractions give on a screen of
-// width x height pixels (truncated), and the fractions of a rectangle.
-RECT PlantRectFromPlacement(const uint8_t* header, double width, double height);
-void StorePlacement(uint8_t* header, const RECT& r, double width, double height);
+// width x height pixels (truncated), and the fractions of a rectangle; the
+// rectangle is in the coordinates of a desktop window whose (0, 0) is at
+// origin on the screen.
+RECT PlantRectFromPlacement(const uint8_t* header, double width, double height,
+                            POINT origin = POINT{0, 0});
+void StorePlacement(uint8_t* header, const RECT& r, double width, double height,
+                    POINT origin = POINT{0, 0});
+// The desktop window's (0, 0) on the screen, as last measured.
+POINT DesktopOrigin();
+// Measures the virtual screen; true when its top-left corner moved.
+bool MeasureDesktopOrigin();
+// True when enough of a rectangle (desktop coordinates) shows on one of
+// the present monitors to grab it.
+bool ReachableOnMonitors(const RECT& r);
+// The rectangle, or the same size moved onto the work area of the nearest
+// present monitor when it cannot be reached where it is.
+RECT BroughtOntoMonitors(const RECT& r);
+// The monitor rectangle (desktop coordinates) that holds most of r.
+RECT MonitorRectOf(const RECT& r);
+// Minimum of pixels in each direction that must show to grab a plant.
+constexpr int32_t kReachablePixels = 16;
 // The hook library's copy of the edited plant: editRect, and editAspect
 // (height / width).
 RECT SharedEditRect();

@@ -25,7 +25,11 @@ struct ServerState {
     HFONT dialogFont = nullptr;
     int32_t screenWidth = 0, screenHeight = 0, colourDepth = 0;
     int32_t startWidth = 0, startHeight = 0, startDepth = 0;
-    RECT plantRect = {};
+    RECT plantRect = {};         // in the desktop window's coordinates
+    // Screen position of the desktop window's (0, 0): the virtual screen's
+    // top-left corner, (0, 0) on a single monitor. The placement fractions
+    // and the anchor are screen positions.
+    int32_t desktopLeft = 0, desktopTop = 0;
     double pixelScale = 0;
 
     // The image pair; replaced only under pairLock.

@@ -20,7 +20,6 @@ WallglintShared* Shared() { return Wallglint_SharedMem; }
 // A code-12 pause ends by itself after this long without code 13.
 constexpr uint64_t kPauseLimitMs = 60000;
 // A placed plant keeps at least this much of each side on the screen.
-constexpr int64_t kReachablePixels = 16;
 // Slack for the hook library's rounding of sizes kept to the limits.
 constexpr int64_t kLimitSlackPixels = 2;
 
@@ -109,10 +108,7 @@ bool PlacementAcceptable(const RECT& r, bool keepLimits) {
     if (keepLimits && (!WithinLimits(w, LimitPixels(1), LimitPixels(2)) ||
                        !WithinLimits(h, LimitPixels(3), LimitPixels(4))))
         return false;
-    int64_t shownW = (r.right < sw ? r.right : sw) - (r.left > 0 ? r.left : 0);
-    int64_t shownH = (r.bottom < sh ? r.bottom : sh) - (r.top > 0 ? r.top : 0);
-    return shownW >= (w < kReachablePixels ? w : kReachablePixels) &&
-           shownH >= (h < kReachablePixels ? h : kReachablePixels);
+    return ReachableOnMonitors(r);
 }
 
 // Moves and resizes the plant to next; the anchor keeps its place
@@ -125,15 +121,18 @@ LRESULT ApplyPlantRect(const RECT& next, bool keepLimits) {
     double r = oldH > 0 ? (1 / oldH) * newH : 1;
 
     Wallglint_Update(&old);
+    // The anchor is a screen point, the rectangles desktop ones. (The
+    // origin is read under the pair lock: never inside the plant lock.)
+    const POINT o = DesktopOrigin();
     {
         PlantLock lock;
         uint8_t* h = HeaderBytes(server.plant);
         double sw = server.screenWidth, sh = server.screenHeight;
         Set(h, PlantHeader::sizeScale, Get(h, PlantHeader::sizeScale) * r);
         Set(h, PlantHeader::anchorX,
-            ((sw * Get(h, PlantHeader::anchorX) - old.left) * r + next.left) / sw);
+            ((sw * Get(h, PlantHeader::anchorX) - (double(old.left) + o.x)) * r + (double(next.left) + o.x)) / sw);
         Set(h, PlantHeader::anchorY,
-            ((sh * Get(h, PlantHeader::anchorY) - old.top) * r + next.top) / sh);
+            ((sh * Get(h, PlantHeader::anchorY) - (double(old.top) + o.y)) * r + (double(next.top) + o.y)) / sh);
     }
     {
         PairLock lock;
@@ -279,8 +278,10 @@ void OnResetPlacement() {
     RECT r = CurrentPlantRect();
     int w = int(double(r.right - r.left) * (1 / scale));
     int h = int(double(r.bottom - r.top) * (1 / scale));
-    int sw = server.screenWidth, sh = server.screenHeight;
-    RECT centred = {(sw - w) / 2, (sh - h) / 2, (sw + w) / 2, (sh + h) / 2};
+    // Centred on the monitor the plant is on: on a single monitor the screen.
+    const RECT m = MonitorRectOf(r);
+    RECT centred = {(m.left + m.right - w) / 2, (m.top + m.bottom - h) / 2, (m.left + m.right + w) / 2,
+                    (m.top + m.bottom + h) / 2};
     SetSharedEditRect(centred);
     ApplyPlantRect(centred, false);
 }
@@ -297,6 +298,32 @@ void OnAppearanceChanged() {
     WakeWorker(0, Repeat);
 }
 
+// Monitors came or went: the plant keeps its place on the screen while the
+// virtual screen's corner (the desktop window's origin) moves, and comes
+// back from a monitor that is gone.
+void FollowMonitors() {
+    if (!server.mainWindow || server.shuttingDown) return;
+    const POINT before = DesktopOrigin();
+    if (MeasureDesktopOrigin()) {
+        const POINT after = DesktopOrigin();
+        RECT r;
+        {
+            PairLock lock;
+            OffsetRect(&server.plantRect, before.x - after.x, before.y - after.y);
+            r = server.plantRect;
+        }
+        if (server.plantDialog) SetSharedEditRect(r);
+        Wallglint_Update(&r);
+        WakeWorker(0, Repeat);
+    }
+    const RECT now = CurrentPlantRect();
+    const RECT back = BroughtOntoMonitors(now);
+    if (!EqualRect(&back, &now)) {
+        if (server.plantDialog) SetSharedEditRect(back);
+        ApplyPlantRect(back, false);
+    }
+}
+
 void OnDisplayChange(WPARAM depth, LPARAM size) {
     {
         PairLock lock;
@@ -304,18 +331,20 @@ void OnDisplayChange(WPARAM depth, LPARAM size) {
         server.screenWidth = LOWORD(size);
         server.screenHeight = HIWORD(size);
     }
+    if (server.options.followScreenMode || DisplayMatchesStart()) FollowMonitors();
     if (!server.options.followScreenMode && !(DisplayMatchesStart() && server.redrawPending)) return;
     double sw = server.screenWidth, sh = server.screenHeight;
     if (!server.mainWindow || server.shuttingDown || sw <= 0 || sh <= 0) return;
 
     RECT old = CurrentPlantRect();
     RECT next;
+    const POINT origin = DesktopOrigin();
     {
         PlantLock lock;
         uint8_t* h = HeaderBytes(server.plant);
-        StorePlacement(h, old, sw, sh);
+        StorePlacement(h, old, sw, sh, origin);
         server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
-        next = PlantRectFromPlacement(h, sw, sh);
+        next = PlantRectFromPlacement(h, sw, sh, origin);
     }
     RECT refresh;
     UnionRect(&refresh, &old, &next);

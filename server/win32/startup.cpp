@@ -60,13 +60,20 @@ void ReadSettings() {
 void ReadScreenSize() {
     server.screenWidth = server.startWidth = GetSystemMetrics(SM_CXSCREEN);
     server.screenHeight = server.startHeight = GetSystemMetrics(SM_CYSCREEN);
+    MeasureDesktopOrigin();
 }
 
+// A plant whose monitor is gone comes back onto a present one, its anchor
+// moved with it; the next save stores the new place.
 void PlacePlant() {
-    const uint8_t* h = HeaderBytes(server.plant);
+    uint8_t* h = HeaderBytes(server.plant);
     double sw = server.screenWidth, sh = server.screenHeight;
     server.pixelScale = sh * Get(h, PlantHeader::pixelScaleFactor);
-    server.plantRect = PlantRectFromPlacement(h, sw, sh);
+    const RECT stored = PlantRectFromPlacement(h, sw, sh, DesktopOrigin());
+    server.plantRect = BroughtOntoMonitors(stored);
+    const LONG dx = server.plantRect.left - stored.left, dy = server.plantRect.top - stored.top;
+    if (sw > 0 && dx != 0) Set(h, PlantHeader::anchorX, Get(h, PlantHeader::anchorX) + dx / sw);
+    if (sh > 0 && dy != 0) Set(h, PlantHeader::anchorY, Get(h, PlantHeader::anchorY) + dy / sh);
 }
 
 HFONT CreateDialogFont() {

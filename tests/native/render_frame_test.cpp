@@ -251,6 +251,28 @@ TEST(Frame, ImageIsTwoPixelsLargerThanTheTruncatedExtents) {
     EXPECT_DOUBLE_EQ(d.pixelsPerUnit, 10);
 }
 
+TEST(Frame, AnchorIsAScreenPointTheRectangleIsInTheTargetsCoordinates) {
+    // The target's (0, 0) at (-1280, -200) on the screen: everything moves
+    // right by 1280 and down by 200, the pictures stay the same.
+    RenderPlant fx;
+    int32_t kind = fx.PlainKind(100, {{0, -55, 31}, {0, 127, 309}, {0, 0, 100}}, {{0, 1, 2}}, kRed);
+    fx.Element(kind, Vec3{0, 0, 0});
+    Plant plant = fx.Build();
+    Plant moved = plant;
+    Drawn at = DrawFrame(plant);
+    FrameInputs shifted = kScreen;
+    shifted.originX = -1280;
+    shifted.originY = -200;
+    Drawn d = DrawFrame(moved, shifted);
+    EXPECT_EQ(d.rect.left, at.rect.left + 1280);
+    EXPECT_EQ(d.rect.right, at.rect.right + 1280);
+    EXPECT_EQ(d.rect.top, at.rect.top + 200);
+    EXPECT_EQ(d.rect.bottom, at.rect.bottom + 200);
+    ASSERT_EQ(d.primitives.size(), at.primitives.size());
+    EXPECT_TRUE(SamePoints(d.primitives[0].points, at.primitives[0].points));
+    EXPECT_EQ(moved.header, plant.header);
+}
+
 struct LimitCase {
     const char* name;
     double sizeScale, minWidth, maxWidth, minHeight, maxHeight;

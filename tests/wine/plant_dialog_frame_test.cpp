@@ -1203,7 +1203,9 @@ TEST_P(PlantDialogBrightness, TypedBrightnessIsStoredOnOk) {
     ASSERT_TRUE(WaitClosed());
     long beforeRefresh = 0;
     ASSERT_TRUE(WaitPostedHandled(server, bench, &beforeRefresh));
-    EXPECT_EQ(beforeRefresh > updates, c.redrawn) << "banner before the refresh";
+    // The dialog posted its 1025 before we posted the refresh, so once the
+    // refresh is handled the banner's update (if any) is counted too.
+    EXPECT_EQ(bench.log->updateCalls - updates > 1, c.redrawn) << "banner before the refresh";
     EXPECT_NEAR(HeaderDoubleOf(StoredAfterClose(), PlantHeader::brightness), c.stored, 1e-9);
 }
 
