@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/dpi.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
 #include "resources/vgserver_ids.h"
@@ -27,8 +28,9 @@ void MoveToPageCorner(HWND page, const RECT* pageRect) {
 }
 
 void LoadButtonPicture(HWND page, int buttonId, int bitmapId) {
-    HANDLE picture = LoadImageA(server.instance, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0,
-                                LR_LOADMAP3DCOLORS);
+    HBITMAP picture = BitmapForDpi(HBITMAP(LoadImageA(server.instance, MAKEINTRESOURCEA(bitmapId),
+                                                      IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)),
+                                   WindowDpi(page));
     SendDlgItemMessageA(page, buttonId, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
 }
 
@@ -156,6 +158,12 @@ INT_PTR CALLBACK CarePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_DESTROY:
         OnDestroy(page);
+        return FALSE;
+    case WM_DPICHANGED_AFTERPARENT:
+        // The fill buttons' pictures at the frame's new DPI.
+        OnDestroy(page);
+        LoadButtonPicture(page, IDC_WATER_BUTTON, IDB_WATER_BUTTON);
+        LoadButtonPicture(page, IDC_FERTILIZE_BUTTON, IDB_FERTILIZER_BUTTON);
         return FALSE;
     default:
         return FALSE;
