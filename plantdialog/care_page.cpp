@@ -60,6 +60,7 @@ INT_PTR OnInitDialog(HWND page, const RECT* pageRect) {
     MoveToPageCorner(page, pageRect);
     LoadButtonPicture(page, IDC_WATER_BUTTON, IDB_WATER_BUTTON);
     LoadButtonPicture(page, IDC_FERTILIZE_BUTTON, IDB_FERTILIZER_BUTTON);
+    ScaleDialogPictures(page, WindowDpi(page));
     InstallLevelBar(GetDlgItem(page, IDC_WATER_BAR), &dialogState.water, kWaterBarColour);
     InstallLevelBar(GetDlgItem(page, IDC_FERTILIZER_BAR), &dialogState.fertilizer,
                     kFertilizerBarColour);
@@ -134,9 +135,14 @@ void OnHorizontalScroll(HWND page, WPARAM wParam, HWND slider) {
 // Shown or hidden: the temperature label follows the slider.
 void OnShowWindow(HWND page) { SendSliderCommand(page, IDC_TEMPERATURE_SLIDER, 0); }
 
-void OnDestroy(HWND page) {
+void FreeButtonPictures(HWND page) {
     FreeButtonPicture(page, IDC_WATER_BUTTON);
     FreeButtonPicture(page, IDC_FERTILIZE_BUTTON);
+}
+
+void OnDestroy(HWND page) {
+    FreeButtonPictures(page);
+    RestoreDialogPictures(page);
 }
 
 }  // namespace
@@ -160,10 +166,11 @@ INT_PTR CALLBACK CarePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         OnDestroy(page);
         return FALSE;
     case WM_DPICHANGED_AFTERPARENT:
-        // The fill buttons' pictures at the frame's new DPI.
-        OnDestroy(page);
+        // The pictures at the frame's new DPI.
+        FreeButtonPictures(page);
         LoadButtonPicture(page, IDC_WATER_BUTTON, IDB_WATER_BUTTON);
         LoadButtonPicture(page, IDC_FERTILIZE_BUTTON, IDB_FERTILIZER_BUTTON);
+        ScaleDialogPictures(page, WindowDpi(page));
         return FALSE;
     default:
         return FALSE;

@@ -102,6 +102,53 @@ HBITMAP BitmapForDpi(HBITMAP picture, UINT dpi) {
     return copy;
 }
 
+namespace {
+
+constexpr const char* kOriginalPictureProperty = "VerdigroveOriginalPicture";
+
+bool IsBitmapStatic(HWND window) {
+    char name[16] = {};
+    return GetClassNameA(window, name, sizeof name) && lstrcmpiA(name, "Static") == 0 &&
+           (GetWindowLongA(window, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP;
+}
+
+// Shows `picture` in the static; the copy it showed before is deleted.
+void ShowPicture(HWND control, HBITMAP picture, HBITMAP original) {
+    HBITMAP previous = HBITMAP(SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture)));
+    if (previous && previous != original && previous != picture) DeleteObject(previous);
+}
+
+}  // namespace
+
+void ScaleDialogPictures(HWND dialog, UINT dpi) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsBitmapStatic(child)) continue;
+        HBITMAP original = HBITMAP(GetPropA(child, kOriginalPictureProperty));
+        if (!original) {
+            original = HBITMAP(SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            if (!original) continue;
+            SetPropA(child, kOriginalPictureProperty, HANDLE(original));
+        }
+        BITMAP info = {};
+        HBITMAP shown = original;
+        if (dpi != kDefaultDpi && GetObjectA(original, sizeof info, &info)) {
+            if (HBITMAP copy = HBITMAP(CopyImage(original, IMAGE_BITMAP, ScaleToDpi(info.bmWidth, dpi),
+                                                 ScaleToDpi(info.bmHeight, dpi), 0)))
+                shown = copy;
+        }
+        ShowPicture(child, shown, original);
+    }
+}
+
+void RestoreDialogPictures(HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        HBITMAP original = HBITMAP(GetPropA(child, kOriginalPictureProperty));
+        if (!original) continue;
+        ShowPicture(child, original, original);
+        RemovePropA(child, kOriginalPictureProperty);
+    }
+}
+
 bool MessageFontForDpi(LOGFONTA* font, UINT dpi) {
     NONCLIENTMETRICSA metrics = {};
     metrics.cbSize = sizeof metrics;

@@ -31,6 +31,13 @@ LONG ScaleFontHeight(LONG height, UINT to, UINT from);
 // original is deleted when a copy is made.
 HBITMAP BitmapForDpi(HBITMAP picture, UINT dpi);
 
+// The pictures of `dialog`'s bitmap statics (SS_BITMAP, drawn for 96 DPI)
+// shown at `dpi`: each static shows a copy of the size for that DPI, and
+// keeps its own picture for RestoreDialogPictures, which puts it back and
+// deletes the copy (before the dialog goes).
+void ScaleDialogPictures(HWND dialog, UINT dpi);
+void RestoreDialogPictures(HWND dialog);
+
 // The system's message font for `dpi`.
 bool MessageFontForDpi(LOGFONTA* font, UINT dpi);
 

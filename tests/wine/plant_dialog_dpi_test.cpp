@@ -155,6 +155,20 @@ protected:
         DeleteObject(original);
         EXPECT_EQ(picture.bmWidth, vg::ScaleToDpi(natural.bmWidth, dpi)) << what << ": the water button's picture";
         EXPECT_EQ(picture.bmHeight, vg::ScaleToDpi(natural.bmHeight, dpi)) << what;
+        // A picture at a bar's end: its size for the DPI, the whole of it shown.
+        HWND dry = GetDlgItem(pages_[vg::kPageCare], IDC_DRY_PICTURE);
+        HBITMAP shown = HBITMAP(SendMessageA(dry, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_TRUE(shown && GetObjectA(shown, sizeof picture, &picture)) << what;
+        original = HBITMAP(LoadImageA(serverModule_, MAKEINTRESOURCEA(IDB_DRY), IMAGE_BITMAP, 0, 0, 0));
+        ASSERT_TRUE(original && GetObjectA(original, sizeof natural, &natural));
+        DeleteObject(original);
+        EXPECT_EQ(picture.bmWidth, vg::ScaleToDpi(natural.bmWidth, dpi)) << what << ": the dry soil's picture";
+        EXPECT_EQ(picture.bmHeight, vg::ScaleToDpi(natural.bmHeight, dpi)) << what;
+        // The static takes the picture's size, its sunken edge over the
+        // picture's rim as at 96 DPI.
+        const RECT frame = RectInParent(dry);
+        EXPECT_EQ(frame.right - frame.left, picture.bmWidth) << what << ": the static's width";
+        EXPECT_EQ(frame.bottom - frame.top, picture.bmHeight) << what << ": the static's height";
     }
 
     void ShowEachPage(const std::string& name) {
