@@ -251,6 +251,7 @@ INT_PTR OnInitDialog(HWND frame) {
     // The DPI the template was laid out at, before the frame moves beside
     // the plant, perhaps onto a monitor of another DPI.
     const UINT createdDpi = WindowDpi(frame);
+    TakeOverDialogScaling(frame);
     ApplyBoldFont(frame, server.dialogFont);
     dialogState.changeCode = kChangeNone;
     ReadSettingsAgain();
@@ -266,7 +267,6 @@ INT_PTR OnInitDialog(HWND frame) {
     frameState.pageRect = PageRectangle(tabs);
     CreatePages(tabs);
     RegisterTooltips(frame, frameState.tooltip);
-    TakeOverDialogScaling(frame);
     for (HWND page : frameState.pages)
         if (page) TakeOverDialogScaling(page);
     frameLayout.Capture(frame, createdDpi);

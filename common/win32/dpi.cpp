@@ -90,13 +90,40 @@ LONG ScaleFontHeight(LONG height, UINT to, UINT from) {
     return from ? LONG(int64_t(height) * int64_t(to) / int64_t(from)) : height;
 }
 
+namespace {
+
+// A copy of `picture` at its size for `dpi`, pixel by pixel (no blending,
+// so a colour key stays exact and edges stay sharp); null when it fails.
+HBITMAP ScaledCopy(HBITMAP picture, UINT dpi) {
+    BITMAP info = {};
+    if (!GetObjectA(picture, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
+    const int w = ScaleToDpi(info.bmWidth, dpi), h = ScaleToDpi(info.bmHeight, dpi);
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, w, h);
+    bool drawn = false;
+    if (from && to && copy) {
+        HGDIOBJ oldFrom = SelectObject(from, picture), oldTo = SelectObject(to, copy);
+        SetStretchBltMode(to, COLORONCOLOR);
+        drawn = StretchBlt(to, 0, 0, w, h, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY) != 0;
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (from) DeleteDC(from);
+    if (to) DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    if (!drawn && copy) {
+        DeleteObject(copy);
+        copy = nullptr;
+    }
+    return copy;
+}
+
+}  // namespace
+
 HBITMAP BitmapForDpi(HBITMAP picture, UINT dpi) {
     if (!picture || dpi == kDefaultDpi || dpi == 0) return picture;
-    BITMAP info = {};
-    if (!GetObjectA(picture, sizeof info, &info)) return picture;
-    // Enlarged pixel by pixel, so a colour key stays exact.
-    HBITMAP copy = HBITMAP(CopyImage(picture, IMAGE_BITMAP, ScaleToDpi(info.bmWidth, dpi),
-                                     ScaleToDpi(info.bmHeight, dpi), LR_CREATEDIBSECTION));
+    HBITMAP copy = ScaledCopy(picture, dpi);
     if (!copy) return picture;
     DeleteObject(picture);
     return copy;
@@ -129,12 +156,9 @@ void ScaleDialogPictures(HWND dialog, UINT dpi) {
             if (!original) continue;
             SetPropA(child, kOriginalPictureProperty, HANDLE(original));
         }
-        BITMAP info = {};
         HBITMAP shown = original;
-        if (dpi != kDefaultDpi && GetObjectA(original, sizeof info, &info)) {
-            if (HBITMAP copy = HBITMAP(CopyImage(original, IMAGE_BITMAP, ScaleToDpi(info.bmWidth, dpi),
-                                                 ScaleToDpi(info.bmHeight, dpi), 0)))
-                shown = copy;
+        if (dpi != kDefaultDpi && dpi != 0) {
+            if (HBITMAP copy = ScaledCopy(original, dpi)) shown = copy;
         }
         ShowPicture(child, shown, original);
     }
