@@ -3,6 +3,7 @@
 // and a wallpaper name kept in the user's desktop settings.
 #include <cstring>
 
+#include "common/win32/dpi.h"
 #include "controlpanel/panel.h"
 #include "resources/verdigrove_ids.h"
 
@@ -41,10 +42,18 @@ void OnWarningClose(HWND dialog, int command) {
     EndDialog(dialog, command);
 }
 
+DialogDpiLayout warningLayout;
+
 INT_PTR CALLBACK WarningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
+        TakeOverDialogScaling(dialog);
         return OnWarningInit(dialog, lParam);
+    case WM_DPICHANGED:
+        return OnDialogDpiChanged(warningLayout, dialog, wParam, lParam);
+    case WM_DESTROY:
+        warningLayout.Reset();
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             OnWarningClose(dialog, LOWORD(wParam));

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "common/win32/dpi.h"
+
 namespace vg {
 
 namespace {
@@ -99,7 +101,7 @@ bool Hyperlink::Attach(HWND dialog, int id, const char* linkTarget) {
     if (!window) return false;
     SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(this));
 
-    font = CreateFontA(16, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    font = CreateFontA(ScaleToDpi(16, WindowDpi(dialog)), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
 
     RECT measured = {0, 0, 0, 0};
@@ -125,12 +127,13 @@ void Hyperlink::Detach() {
         DeleteObject(font);
         font = nullptr;
     }
+    shownFont = nullptr;
 }
 
 void Hyperlink::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, shownFont ? shownFont : font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 255));
     RECT r = textRect;
@@ -163,6 +166,17 @@ LRESULT CALLBACK Hyperlink::WindowProc(HWND window, UINT message, WPARAM wParam,
         case WM_PAINT:
             link->OnPaint();
             return 0;
+        // The dialog's layout at another DPI gives the link a font of that
+        // DPI (its own stays with it until it is detached) and a new size.
+        case WM_GETFONT:
+            return LRESULT(link->shownFont ? link->shownFont : link->font);
+        case WM_SETFONT:
+            link->shownFont = HFONT(wParam) == link->font ? nullptr : HFONT(wParam);
+            if (lParam) InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_SIZE:
+            GetClientRect(window, &link->textRect);
+            break;
         case WM_LBUTTONDOWN:
             SetFocus(window);
             break;

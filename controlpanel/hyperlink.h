@@ -38,7 +38,8 @@ private:
     HWND parent = nullptr;
     char text[260] = {};
     char target[260] = {};
-    HFONT font = nullptr;
+    HFONT font = nullptr;       // its own, made for the dialog's DPI when attached
+    HFONT shownFont = nullptr;  // given by the dialog at another DPI, or null
     RECT textRect = {};
     HINSTANCE instance = nullptr;
 };

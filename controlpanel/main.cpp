@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/config_store.h"
+#include "common/win32/dpi.h"
 #include "controlpanel/panel.h"
 #include "controlpanel/tray_icon.h"
 #include "resources/verdigrove_ids.h"
@@ -73,16 +74,12 @@ void SeedUserDirectory() {
     FindClose(search);
 }
 
+// At the system's DPI; a dialog on a monitor of another DPI scales it.
 HFONT CreateBoldMessageFont() {
-    NONCLIENTMETRICSA metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        // Systems before Vista know the structure without its last field.
-        metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
-        if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return nullptr;
-    }
-    metrics.lfMessageFont.lfWeight = FW_BOLD;
-    return CreateFontIndirectA(&metrics.lfMessageFont);
+    LOGFONTA font = {};
+    if (!MessageFontForDpi(&font, SystemDpi())) return nullptr;
+    font.lfWeight = FW_BOLD;
+    return CreateFontIndirectA(&font);
 }
 
 void ReadSettings() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/dpi.h"
 #include "controlpanel/hyperlink.h"
 #include "controlpanel/panel.h"
 #include "resources/verdigrove_ids.h"
@@ -16,6 +17,8 @@ constexpr const char* kOptionsName = "Options";
 constexpr const char* kStartPlantsName = "StartPlants";
 
 Hyperlink mainLink;
+// The dialog at the DPI it was made at, for a move to another monitor.
+DialogDpiLayout mainLayout;
 
 void SetCheck(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 int32_t Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
@@ -57,7 +60,20 @@ INT_PTR OnInitDialog(HWND dialog) {
         ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     SetFocus(list);
     SendMessageA(dialog, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+    TakeOverDialogScaling(dialog);
+    mainLayout.Capture(dialog, WindowDpi(dialog));
     return FALSE;
+}
+
+// On a monitor of another DPI: the layout scaled, and the list's column as
+// wide as the list again.
+INT_PTR OnDpiChanged(HWND dialog, WPARAM wParam, LPARAM lParam) {
+    OnDialogDpiChanged(mainLayout, dialog, wParam, lParam);
+    HWND list = GetDlgItem(dialog, IDC_PLANT_LIST);
+    RECT client = {};
+    GetClientRect(list, &client);
+    ListView_SetColumnWidth(list, 0, client.right - client.left - GetSystemMetrics(SM_CXVSCROLL));
+    return TRUE;
 }
 
 void OnOk(HWND dialog) {
@@ -136,7 +152,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return OnInitDialog(dialog);
     case WM_DESTROY:
         mainLink.Detach();
+        mainLayout.Reset();
         return FALSE;
+    case WM_DPICHANGED:
+        return OnDpiChanged(dialog, wParam, lParam);
     case WM_WININICHANGE:
         if (wParam == SPI_SETDESKWALLPAPER) KeepWallpaperName();
         return FALSE;

@@ -10,6 +10,7 @@
 
 #include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/dpi.h"
 #include "plantdialog/dialog_state.h"
 #include "plantdialog/painted_controls.h"
 #include "resources/vgserver_ids.h"
@@ -28,8 +29,9 @@ void MoveToPageCorner(HWND page, const RECT* pageRect) {
 }
 
 void LoadButtonPicture(HWND page, int buttonId, int bitmapId) {
-    HANDLE picture = LoadImageA(server.instance, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0,
-                                LR_LOADMAP3DCOLORS);
+    HBITMAP picture = BitmapForDpi(HBITMAP(LoadImageA(server.instance, MAKEINTRESOURCEA(bitmapId),
+                                                      IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)),
+                                   WindowDpi(page));
     SendDlgItemMessageA(page, buttonId, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
 }
 
@@ -59,6 +61,7 @@ INT_PTR OnInitDialog(HWND page, const RECT* pageRect) {
     MoveToPageCorner(page, pageRect);
     LoadButtonPicture(page, IDC_WATER_BUTTON, IDB_WATER_BUTTON);
     LoadButtonPicture(page, IDC_FERTILIZE_BUTTON, IDB_FERTILIZER_BUTTON);
+    ScaleDialogPictures(page, WindowDpi(page));
     InstallLevelBar(GetDlgItem(page, IDC_WATER_BAR), &dialogState.water, kWaterBarColour);
     InstallLevelBar(GetDlgItem(page, IDC_FERTILIZER_BAR), &dialogState.fertilizer,
                     kFertilizerBarColour);
@@ -129,9 +132,14 @@ void OnHorizontalScroll(HWND page, WPARAM wParam, HWND slider) {
 // Shown or hidden: the temperature label follows the slider.
 void OnShowWindow(HWND page) { SendSliderCommand(page, IDC_TEMPERATURE_SLIDER, 0); }
 
-void OnDestroy(HWND page) {
+void FreeButtonPictures(HWND page) {
     FreeButtonPicture(page, IDC_WATER_BUTTON);
     FreeButtonPicture(page, IDC_FERTILIZE_BUTTON);
+}
+
+void OnDestroy(HWND page) {
+    FreeButtonPictures(page);
+    RestoreDialogPictures(page);
 }
 
 }  // namespace
@@ -153,6 +161,13 @@ INT_PTR CALLBACK CarePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_DESTROY:
         OnDestroy(page);
+        return FALSE;
+    case WM_DPICHANGED_AFTERPARENT:
+        // The pictures at the frame's new DPI.
+        FreeButtonPictures(page);
+        LoadButtonPicture(page, IDC_WATER_BUTTON, IDB_WATER_BUTTON);
+        LoadButtonPicture(page, IDC_FERTILIZE_BUTTON, IDB_FERTILIZER_BUTTON);
+        ScaleDialogPictures(page, WindowDpi(page));
         return FALSE;
     default:
         return FALSE;

@@ -197,6 +197,11 @@ INT_PTR CALLBACK OptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
         OnDestroy(page);
         return FALSE;
+    case WM_DPICHANGED_AFTERPARENT:
+        // The swatches were scaled with the page.
+        potSwatchArea = AreaInPage(page, IDC_POT_SWATCH);
+        saucerSwatchArea = AreaInPage(page, IDC_SAUCER_SWATCH);
+        return FALSE;
     default:
         return FALSE;
     }

@@ -16,6 +16,7 @@
 #include "common/wallglint_win32.h"
 #include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/dpi.h"
 #include "common/win32/monitors.h"
 #include "common/win32/stored_handle.h"
 #include "plantdialog/dialog_state.h"
@@ -57,6 +58,8 @@ struct FrameState {
 };
 
 FrameState frameState;
+// The frame's controls and pages at the DPI it opened at.
+DialogDpiLayout frameLayout;
 
 WallglintShared* Shared() { return Wallglint_SharedMem; }
 
@@ -153,15 +156,24 @@ void PlaceBesidePlant(HWND frame) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void InsertTabs(HWND tabs) {
-    frameState.tabImages =
-        ImageList_Create(kTabImageSize, kTabImageSize, ILC_COLOR24 | ILC_MASK, kPageCount, 0);
+// The tabs' pictures at the tab control's DPI; the list they had goes.
+void SetTabImages(HWND tabs) {
+    const UINT dpi = WindowDpi(tabs);
+    const int size = ScaleToDpi(kTabImageSize, dpi);
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kPageCount, 0);
     if (HBITMAP strip = HBITMAP(LoadImageA(server.instance, MAKEINTRESOURCEA(IDB_TAB_IMAGES),
                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
-        if (frameState.tabImages) ImageList_AddMasked(frameState.tabImages, strip, kTabImageTransparent);
+        strip = BitmapForDpi(strip, dpi);
+        if (images) ImageList_AddMasked(images, strip, kTabImageTransparent);
         DeleteObject(strip);
     }
-    SendMessageA(tabs, TCM_SETIMAGELIST, 0, LPARAM(frameState.tabImages));
+    SendMessageA(tabs, TCM_SETIMAGELIST, 0, LPARAM(images));
+    if (frameState.tabImages) ImageList_Destroy(frameState.tabImages);
+    frameState.tabImages = images;
+}
+
+void InsertTabs(HWND tabs) {
+    SetTabImages(tabs);
     for (int i = 0; i < kPageCount; i++) {
         TCITEMA item = {};
         item.mask = TCIF_TEXT | TCIF_IMAGE;
@@ -196,6 +208,25 @@ void CreatePages(HWND tabs) {
     }
 }
 
+// Moved to a monitor of another DPI: the controls and fonts scaled, the
+// tab pictures remade and the pages put at the new page rectangle.
+INT_PTR OnDpiChanged(HWND frame, WPARAM wParam, LPARAM lParam) {
+    // Before the pages are there (the frame placed beside the plant while
+    // it opens), the end of the opening scales it.
+    if (frameState.closing || !frameLayout.Dpi()) return TRUE;
+    OnDialogDpiChanged(frameLayout, frame, wParam, lParam);
+    HWND tabs = Tabs(frame);
+    SetTabImages(tabs);
+    frameState.pageRect = PageRectangle(tabs);
+    for (HWND page : frameState.pages) {
+        if (!page) continue;
+        SetWindowPos(page, nullptr, frameState.pageRect.left, frameState.pageRect.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(page, WM_DPICHANGED_AFTERPARENT, 0, 0);
+    }
+    return TRUE;
+}
+
 void ShowPage(int index) {
     if (HWND page = frameState.pages[index]) ShowWindow(page, SW_SHOW);
 }
@@ -211,6 +242,10 @@ constexpr UINT kComeToFront = WM_APP + 21;
 
 INT_PTR OnInitDialog(HWND frame) {
     frameState = FrameState();
+    // The DPI the template was laid out at, before the frame moves beside
+    // the plant, perhaps onto a monitor of another DPI.
+    const UINT createdDpi = WindowDpi(frame);
+    TakeOverDialogScaling(frame);
     ApplyBoldFont(frame, server.dialogFont);
     dialogState.changeCode = kChangeNone;
     ReadSettingsAgain();
@@ -226,6 +261,13 @@ INT_PTR OnInitDialog(HWND frame) {
     frameState.pageRect = PageRectangle(tabs);
     CreatePages(tabs);
     RegisterTooltips(frame, frameState.tooltip);
+    for (HWND page : frameState.pages)
+        if (page) TakeOverDialogScaling(page);
+    frameLayout.Capture(frame, createdDpi);
+    if (WindowDpi(frame) != createdDpi) {
+        const UINT dpi = WindowDpi(frame);
+        OnDpiChanged(frame, MAKEWPARAM(dpi, dpi), 0);
+    }
 
     server.selectedTab = ValidPage(server.selectedTab);
     SendMessageA(tabs, TCM_SETCURSEL, server.selectedTab, 0);
@@ -347,6 +389,7 @@ void CloseFrame(HWND frame, bool keep) {
     if (server.plantDialog == frame) NoteDialogClosed();
     ConfigWrite("SelTabIndex", kNoIndex, &server.selectedTab, sizeof server.selectedTab, kScopeUser);
     DestroyWindow(frame);
+    frameLayout.Reset();
     if (frameState.smallIcon) DestroyIcon(frameState.smallIcon);
     frameState.smallIcon = nullptr;
     frameState.tooltip = nullptr;  // destroyed with its owner
@@ -411,6 +454,8 @@ INT_PTR CALLBACK PlantDialogProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         return OnRefresh(wParam, lParam);
     case kComeToFront:
         return OnComeToFront(frame);
+    case WM_DPICHANGED:
+        return OnDpiChanged(frame, wParam, lParam);
     default:
         return FALSE;
     }

@@ -9,6 +9,7 @@
 
 #include "common/win32/code_pages.h"
 #include "common/win32/dialog_helpers.h"
+#include "common/win32/dpi.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "server/win32/server_state.h"
@@ -16,6 +17,9 @@
 namespace vg {
 
 namespace {
+
+// The box at the DPI it was made at, for a move to another monitor.
+DialogDpiLayout welcomeLayout;
 
 // The box's corner on its plant's centre (to the left or above it where it
 // would leave the desktop), as the plant dialog's.
@@ -52,13 +56,19 @@ INT_PTR OnWelcomeInit(HWND box) {
         SendDlgItemMessageA(box, IDC_WELCOME_NAME, WM_SETFONT, WPARAM(server.dialogFont), FALSE);
     SetDlgItemText1252(box, IDC_WELCOME_NAME, name);
     PlaceBesideItsPlant(box);
+    TakeOverDialogScaling(box);
     return TRUE;
 }
 
-INT_PTR CALLBACK WelcomeProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK WelcomeProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         return OnWelcomeInit(box);
+    case WM_DPICHANGED:
+        return OnDialogDpiChanged(welcomeLayout, box, wParam, lParam);
+    case WM_DESTROY:
+        welcomeLayout.Reset();
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             DestroyWindow(box);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/wallglint_win32.h"
+#include "common/win32/dpi.h"
 #include "plantdialog/plant_dialog.h"
 #include "resources/vgserver_ids.h"
 #include "server/catch_up.h"
@@ -76,8 +77,9 @@ void PlacePlant() {
     if (sh > 0 && dy != 0) Set(h, PlantHeader::anchorY, Get(h, PlantHeader::anchorY) + dy / sh);
 }
 
+// At the system's DPI; a dialog on a monitor of another DPI scales it.
 HFONT CreateDialogFont() {
-    return CreateFontA(15, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
+    return CreateFontA(ScaleToDpi(15, SystemDpi()), 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        "MS Sans Serif");
 }
