@@ -1260,13 +1260,22 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
     ASSERT_NE(Open(), nullptr);
     // The box in front, with nothing over its OK button where the click goes.
     HWND ok = GetDlgItem(welcome, IDOK);
+    // Active in its own thread too, with the focus inside it: the key goes
+    // to the focus the server's thread has when it reads the key.
+    auto activeInItsThread = [&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(welcome, nullptr), &info) && info.hwndActive == welcome &&
+               info.hwndFocus && (info.hwndFocus == welcome || IsChild(welcome, info.hwndFocus));
+    };
     ASSERT_TRUE(WaitUntil(
         [&] {
             SetForegroundWindow(welcome);
             BringWindowToTop(welcome);
-            return GetForegroundWindow() == welcome && WindowFromPoint(CentreOnScreen(ok)) == ok;
+            return GetForegroundWindow() == welcome && WindowFromPoint(CentreOnScreen(ok)) == ok &&
+                   activeInItsThread();
         },
-        5000));
+        10000));
     // Enter closes the box, not the plant dialog beside it.
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(welcome); }, 5000));
