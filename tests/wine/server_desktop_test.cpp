@@ -42,19 +42,8 @@ TEST(ServerDesktop, RegistersDrawsOnTheSurfaceAndLeavesAtTheEnd) {
 
     ServerProcess server;
     ASSERT_TRUE(server.Start(path, TestProgramDir() + "\\VGServer.exe"));
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-                HWND w = HWND(uintptr_t(shared->servers[i]));
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == server.Id()) window = server.window = w;
-            }
-            return window != nullptr;
-        },
-        15000))
-        << "listed in the shared section";
+    ASSERT_TRUE(server.WaitListed(shared, 15000)) << "listed in the shared section";
+    HWND window = server.window;
     HWND surface = HWND(uintptr_t(shared->desktopWindow));
     EXPECT_TRUE(IsWindow(surface));
 
@@ -167,17 +156,7 @@ TEST(ServerDesktop, NewSurfaceGoesBelowTheOpenPlantDialog) {
     ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(PlantRecipe{})));
     ServerProcess server;
     ASSERT_TRUE(server.Start(path, TestProgramDir() + "\\VGServer.exe"));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-                HWND w = HWND(uintptr_t(shared->servers[i]));
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == server.Id()) server.window = w;
-            }
-            return server.window != nullptr;
-        },
-        15000));
+    ASSERT_TRUE(server.WaitListed(shared, 15000));
     DWORD_PTR answer = 0;
     SendMessageTimeoutA(server.window, shared->hookMessage, HookOpenDialog, 0, SMTO_NORMAL, 5000, &answer);
     HWND dialog = nullptr;
@@ -404,17 +383,7 @@ TEST(ServerDesktop, BehindAFullScreenProgramNoFramesAreRenderedAndTheyComeBackAf
     const bool started = server.Start(path, TestProgramDir() + "\\VGServer.exe");
     SetEnvironmentVariableA("VG_FRAME_STATS", nullptr);
     ASSERT_TRUE(started);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-                HWND w = HWND(uintptr_t(shared->servers[i]));
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == server.Id()) server.window = w;
-            }
-            return server.window != nullptr;
-        },
-        15000));
+    ASSERT_TRUE(server.WaitListed(shared, 15000));
     ASSERT_TRUE(WaitUntil([&] { return ReadFrameStats(stats).rendered >= 2; }, 20000)) << "frames before";
     ASSERT_FALSE(SurfacePaused());
 

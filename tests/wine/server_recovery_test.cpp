@@ -62,18 +62,7 @@ protected:
             ASSERT_TRUE(p.server.Start(p.path, TestProgramDir() + "\\VGServer.exe"));
         }
         for (Plant& p : plants) {
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    for (int32_t i = 0; i < shared->serverCount && i < int32_t(kMaxServers); i++) {
-                        HWND w = HWND(uintptr_t(shared->servers[i]));
-                        DWORD pid = 0;
-                        GetWindowThreadProcessId(w, &pid);
-                        if (pid == p.server.Id()) p.server.window = w;
-                    }
-                    return p.server.window != nullptr;
-                },
-                20000))
-                << "listed: " << p.path;
+            ASSERT_TRUE(p.server.WaitListed(shared, 20000)) << "listed: " << p.path;
         }
         ASSERT_TRUE(AllDrawn(20000)) << "the first frames";
     }

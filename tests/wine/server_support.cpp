@@ -232,11 +232,13 @@ bool ServerProcess::Start(const std::string& tail, const std::string& program) {
                           nullptr, &si, &info) != 0;
 }
 
-bool ServerProcess::WaitRegistered(const HookBench& bench, DWORD ms) {
+bool ServerProcess::WaitRegistered(const HookBench& bench, DWORD ms) { return WaitListed(bench.shared, ms); }
+
+bool ServerProcess::WaitListed(const vg::WallglintShared* shared, DWORD ms) {
     return WaitUntil(
         [&] {
-            for (int32_t i = 0; i < bench.shared->serverCount && i < 17; i++) {
-                HWND w = HWND(uintptr_t(bench.shared->servers[i]));
+            for (int32_t i = 0; i < shared->serverCount && i < int32_t(vg::kMaxServers); i++) {
+                HWND w = HWND(uintptr_t(shared->servers[i]));
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
                 if (pid == info.dwProcessId) {

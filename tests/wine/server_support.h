@@ -81,6 +81,9 @@ public:
     bool Start(const std::string& tail, const std::string& program = FakeHookServerPath());
     // Waits for the server's window to appear in the shared list.
     bool WaitRegistered(const HookBench& bench, DWORD ms = 20000);
+    // The same through a shared section (the real library's): window is set
+    // once the process's window is listed; false when it ends first.
+    bool WaitListed(const vg::WallglintShared* shared, DWORD ms);
     // The hook message with a code, sent to the server's window.
     LRESULT Hook(const HookBench& bench, WPARAM code, LPARAM lParam = 0);
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
