@@ -1258,6 +1258,14 @@ TEST_F(PlantDialog, WelcomeBoxGreetsANewPlantOnce) {
 
     // Both may be open at once; closing the box changes nothing.
     ASSERT_NE(Open(), nullptr);
+    // The dialog's own coming to the front is a posted message: once a
+    // message posted after it has been handled, it cannot take the front
+    // back from the box below.
+    HWND tabs = GetDlgItem(dialog, IDC_PAGE_TABS);
+    const LRESULT page = SendMessageA(tabs, TCM_GETCURSEL, 0, 0);
+    PostMessageA(tabs, TCM_SETCURSEL, page == 0 ? 1 : 0, 0);
+    WaitUntil([&] { return SendMessageA(tabs, TCM_GETCURSEL, 0, 0) != page; }, 10000);
+    SendMessageA(tabs, TCM_SETCURSEL, page, 0);
     // The box in front, with nothing over its OK button where the click goes.
     HWND ok = GetDlgItem(welcome, IDOK);
     // Active in its own thread too, with the focus inside it: the key goes
