@@ -24,3 +24,11 @@ WALLGLINT_API void __cdecl Wallglint_Unregister(HWND server);
 // program in front, or the session locked).
 constexpr const char* kWallglintDrawingPausedExport = "Wallglint_DrawingPaused";
 using WallglintDrawingPausedFunction = BOOLEAN(__cdecl*)();
+
+// Optional export: starts the desktop surface if none runs and returns once
+// it is up (false when it could not start). A server calls it on a thread
+// of its own first thing, so that the surface starts beside the rest of
+// its own start-up; Wallglint_Register then finds it running or waits for
+// that same start.
+constexpr const char* kWallglintStartSurfaceExport = "Wallglint_StartSurface";
+using WallglintStartSurfaceFunction = BOOLEAN(__cdecl*)();

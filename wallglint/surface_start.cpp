@@ -12,7 +12,7 @@ namespace {
 constexpr DWORD kStartLockTimeoutMs = 20000;
 constexpr DWORD kSurfaceStartTimeoutMs = 15000;  // a cold Wine start is slow
 constexpr DWORD kWindowWaitMs = 5000;
-constexpr DWORD kPollMs = 20;
+constexpr DWORD kPollMs = 5;  // a server waits on this for its start picture
 
 bool ProcessAlive(DWORD pid) {
     if (!pid)

@@ -125,3 +125,7 @@ void __cdecl Wallglint_Unregister(HWND server) {
 extern "C" __declspec(dllexport) BOOLEAN __cdecl Wallglint_DrawingPaused() {
     return Ready() && sections.priv->drawingPaused != 0;
 }
+
+extern "C" __declspec(dllexport) BOOLEAN __cdecl Wallglint_StartSurface() {
+    return Ready() && vg::EnsureSurface(sections, libraryModule);
+}

@@ -1,4 +1,5 @@
-// Start-up of the server, in order: settings, the plant, the hidden main
+// Start-up of the server, in order: the claim on the plant file and the
+// desktop surface set starting, settings, the plant, the hidden main
 // window, the clock, registration with the hook library, the start image,
 // the worker and the timer.
 #include <windows.h>
@@ -31,6 +32,26 @@ void ShowPlantFileError(const std::string& path, int code) {
                           path.c_str(), code);
     text.resize(n > 0 ? size_t(n) : 0);
     MessageBoxA(nullptr, text.c_str(), kErrorTitle, MB_ICONERROR | MB_OK);
+}
+
+// A desktop surface that does not run yet takes about as long to start as
+// this program: asked for first, on a thread of its own, it starts while
+// the plant loads and the window is made, and registering waits for that
+// same start. A library without the call is registered with as before.
+DWORD WINAPI SurfaceStarter(void*) {
+    HMODULE library = GetModuleHandleA("Wallglint.dll");
+    auto start = library ? reinterpret_cast<WallglintStartSurfaceFunction>(reinterpret_cast<void*>(
+                               GetProcAddress(library, kWallglintStartSurfaceExport)))
+                         : nullptr;
+    if (start) start();
+    return 0;
+}
+
+void StartSurfaceEarly() {
+    constexpr SIZE_T kStack = 64 * 1024;
+    HANDLE thread = CreateThread(nullptr, kStack, SurfaceStarter, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    if (thread) CloseHandle(thread);
 }
 
 // The plant file: 0, or the loader's error code (1 for a path too long).
@@ -109,26 +130,28 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     server.mainThreadId = GetCurrentThreadId();
     InitDataDirectories();  // the plant path is absolute: go on without
 
+    std::string path;
+    const bool named = PlantPathFromTail(commandTail, path);
+    // A plant file that has a server already: this one ends, touching nothing.
+    if (named && !ClaimPlantFile(path.c_str())) {
+        *exitCode = 1;
+        return false;
+    }
+    if (named) StartSurfaceEarly();
+
+    // The common controls load here, while the surface starts.
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     serverAccelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
-
     ReadDisplay();
     ReadSettings();
     ReadScreenSize();
 
-    std::string path;
-    // A plant file that has a server already: this one ends, touching nothing.
-    if (PlantPathFromTail(commandTail, path) && !ClaimPlantFile(path.c_str())) {
-        *exitCode = 1;
-        return false;
-    }
     if (int code = LoadPlant(commandTail, path)) {
         ShowPlantFileError(path, code);
         *exitCode = 1;
         return false;
     }
-
     if (!RegisterMainWindowClass()) {
         *exitCode = 0;
         return false;
@@ -147,7 +170,6 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     uint32_t catchUp = BoundCatchUp(server.plant, StartupCatchUpTicks(server.plant, now), now);
     server.plant.randomState = uint32_t(now) + uint32_t(uintptr_t(window));
     server.pendingTicks = LONG(catchUp);
-
     if (!Wallglint_Register(window, server.plantPath)) {
         *exitCode = 1;
         return false;

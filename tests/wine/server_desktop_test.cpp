@@ -367,6 +367,47 @@ private:
     volatile DWORD threadId = 0;
 };
 
+BOOL CALLBACK CountSurface(HWND w, LPARAM count) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (std::string(name) == kWallglintSurfaceClass) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int SurfaceWindowCount() {
+    int count = 0;
+    EnumWindows(CountSurface, LPARAM(&count));
+    return count;
+}
+
+// Each server sets the surface starting as soon as it runs, and registers
+// later: servers that start together, with no surface up, still share one.
+TEST(ServerDesktop, ServersStartedTogetherShareOneNewSurface) {
+    WallglintShared* shared = Wallglint_SharedMem;
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return SurfaceWindowCount() == 0; }, 20000))
+        << "the surface of an earlier test is still up; on the screen:\n" << DescribeVisibleWindows();
+    const std::string folder = FreshFolder("desktop_together");
+    constexpr int kServers = 4;
+    ServerProcess servers[kServers];
+    for (int i = 0; i < kServers; i++) {
+        PlantRecipe recipe;
+        recipe.place = RECT{LONG(40 + 240 * i), 300, LONG(140 + 240 * i), 420};
+        const std::string path = folder + "\\TOGETHER" + std::to_string(i) + ".PLT";
+        ASSERT_TRUE(WritePlant(path, MakeDrawnPlant(recipe)));
+        ASSERT_TRUE(servers[i].Start(path, TestProgramDir() + "\\VGServer.exe"));
+    }
+    for (ServerProcess& server : servers) ASSERT_TRUE(server.WaitListed(shared, 30000)) << "every server is listed";
+    EXPECT_EQ(SurfaceWindowCount(), 1) << "on the screen:\n" << DescribeVisibleWindows();
+    HWND surface = HWND(uintptr_t(shared->desktopWindow));
+    EXPECT_TRUE(IsWindow(surface));
+    EXPECT_EQ(shared->serverCount, kServers);
+    for (ServerProcess& server : servers) EXPECT_TRUE(Listed(shared, server.window));
+    for (ServerProcess& server : servers) server.Post(WM_CLOSE);
+    for (ServerProcess& server : servers) EXPECT_EQ(server.WaitExit(), 0u);
+    EXPECT_TRUE(WaitUntil([] { return SurfaceWindowCount() == 0; }, 20000)) << "the surface ends with its servers";
+}
+
 // Behind a full-screen program nobody sees the plant: the server renders no
 // frames while the plant goes on growing, and renders again after it.
 TEST(ServerDesktop, BehindAFullScreenProgramNoFramesAreRenderedAndTheyComeBackAfterIt) {
