@@ -166,6 +166,18 @@ LRESULT CALLBACK CalmButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEHOVER:
         if (lit.button == button) return 0;  // lit already
         break;
+    case WM_LBUTTONUP:
+    case WM_KEYUP:
+        // A click's work may take a while, and the desktop's mouse input
+        // would wait for this thread's hook meanwhile: unhooked until it
+        // is done.
+        if (lit.button == button) {
+            EndLit();
+            LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+            if (IsWindow(button)) Light(button);
+            return result;
+        }
+        break;
     case WM_MOUSELEAVE:
         if (lit.button == button) EndLit();
         break;

@@ -281,11 +281,13 @@ TEST_F(CalmButtonLeave, ALitButtonIsClickedOnceAndLightsAgain) {
     EXPECT_TRUE(WaitUntil([&] { return clicks > 0; }, 2000)) << "no click";
     PumpFor(200);
     EXPECT_EQ(clicks, 1);
-    // Away and back: lit again.
+    // Away, seen from the move as before the click, and back: lit again.
     RECT f;
     GetWindowRect(frame, &f);
+    timerMessages = 0;
     MovePointer(POINT{f.left - 150, f.top - 120});
     EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 2000));
+    EXPECT_EQ(timerMessages, 0) << "the leave after the click was found by the timer";
     EXPECT_TRUE(LitUnder(buttons[0])) << "the button lights up again";
 }
 
