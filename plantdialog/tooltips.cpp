@@ -85,25 +85,112 @@ LRESULT CALLBACK QuietTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPA
 }
 
 // A push button of the common controls asks for mouse tracking with a
-// hover time of one millisecond to light up at once; under Wine the
-// tracking timer then keeps that period for the leave check, about a
-// hundred wake-ups a second while the pointer rests on the button. Once
-// the hover has come, the leave check is asked for again with the
-// system's hover time.
+// hover time of one millisecond to light up at once. Under Wine the
+// tracking timer then keeps that period for the leave check, and even a
+// leave check alone looks at the pointer every hover time (400 ms). So
+// once the hover has lit the button, the leave check is asked for with a
+// long period, and the leave is seen from the input instead: a low-level
+// mouse hook, set only while a button is lit, tells the button at the
+// first move that takes the pointer elsewhere (onto the dialog, another
+// control, another program) and goes. A pointer resting on the button
+// wakes nothing. Where the leave is told anyway (as on Windows), the
+// button hears it twice, which does no harm.
 constexpr UINT_PTR kCalmButtonSubclass = 24;
+constexpr DWORD kLitLeavePeriod = 10000;  // ms; Wine's own look, should the hook miss
+
+struct LitButton {
+    HWND button = nullptr;
+    HHOOK hook = nullptr;
+};
+LitButton lit;  // one at a time, as the mouse tracking is one per process
+
+void EndLit() {
+    if (lit.hook) UnhookWindowsHookEx(lit.hook);
+    lit = LitButton{};
+}
+
+bool PointerOn(HWND button, POINT p) {
+    RECT r;
+    if (!GetWindowRect(button, &r) || !PtInRect(&r, p)) return false;
+    HWND under = WindowFromPoint(p);
+    return under == button || IsChild(button, under);
+}
+
+// Wine keeps the tracking of a window that is gone, and a button asks for
+// tracking only while none is on: a dialog closed with a click would leave
+// the next dialog's buttons dark.
+void StopTracking(HWND button) {
+    TRACKMOUSEEVENT tracking = {};
+    tracking.cbSize = sizeof tracking;
+    tracking.dwFlags = TME_QUERY;
+    if (!TrackMouseEvent(&tracking) || tracking.hwndTrack != button) return;
+    if (!(tracking.dwFlags & (TME_HOVER | TME_LEAVE))) return;
+    tracking.dwFlags = TME_CANCEL | TME_HOVER | TME_LEAVE;
+    tracking.hwndTrack = button;
+    TrackMouseEvent(&tracking);
+}
+
+LRESULT CALLBACK WatchLeave(int code, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
+    if (code != HC_ACTION || wParam != WM_MOUSEMOVE || !lit.button) return result;
+    const MSLLHOOKSTRUCT* in = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+    if (PointerOn(lit.button, in->pt)) return result;
+    HWND button = lit.button;
+    EndLit();
+    StopTracking(button);
+    PostMessageA(button, WM_MOUSELEAVE, 0, 0);
+    return result;
+}
+
+void Light(HWND button) {
+    if (lit.button != button) EndLit();
+    if (!lit.hook)
+        lit.hook = SetWindowsHookExA(WH_MOUSE_LL, WatchLeave, GetModuleHandleA(nullptr), 0);
+    TRACKMOUSEEVENT leave = {};
+    leave.cbSize = sizeof leave;
+    leave.hwndTrack = button;
+    if (lit.hook) {
+        lit.button = button;
+        leave.dwFlags = TME_HOVER | TME_LEAVE;  // the hover, when it comes again, is swallowed
+        leave.dwHoverTime = kLitLeavePeriod;
+    } else {
+        leave.dwFlags = TME_LEAVE;
+        leave.dwHoverTime = HOVER_DEFAULT;
+    }
+    TrackMouseEvent(&leave);
+}
 
 LRESULT CALLBACK CalmButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(button, CalmButtonProc, kCalmButtonSubclass);
-    LRESULT result = DefSubclassProc(button, message, wParam, lParam);
-    if (message == WM_MOUSEHOVER) {
-        TRACKMOUSEEVENT leave = {};
-        leave.cbSize = sizeof leave;
-        leave.dwFlags = TME_LEAVE;
-        leave.hwndTrack = button;
-        leave.dwHoverTime = HOVER_DEFAULT;
-        TrackMouseEvent(&leave);
+    switch (message) {
+    case WM_MOUSEHOVER:
+        if (lit.button == button) return 0;  // lit already
+        break;
+    case WM_LBUTTONUP:
+    case WM_KEYUP:
+        // A click's work may take a while, and the desktop's mouse input
+        // would wait for this thread's hook meanwhile: unhooked until it
+        // is done.
+        if (lit.button == button) {
+            EndLit();
+            LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+            if (IsWindow(button)) Light(button);
+            return result;
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (lit.button == button) EndLit();
+        break;
+    case WM_NCDESTROY:
+        if (lit.button == button) EndLit();
+        StopTracking(button);
+        RemoveWindowSubclass(button, CalmButtonProc, kCalmButtonSubclass);
+        break;
+    default:
+        break;
     }
+    LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+    if (message == WM_MOUSEHOVER) Light(button);
     return result;
 }
 

@@ -2,7 +2,9 @@
 // gone by itself while the pointer rests on its control, the tooltip stops
 // looking for the pointer (no more timer messages), and moving over a
 // control shows tips as before; a push button of the common controls with
-// the pointer resting on it is not woken a hundred times a second.
+// the pointer resting on it is not woken a hundred times a second, and
+// once lit it is not woken at all, yet goes dark at the first move that
+// takes the pointer elsewhere.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -148,6 +150,160 @@ TEST(CalmButton, RestingPointerOnAButtonWakesItRarely) {
     ReleaseActCtx(actctx);
     std::printf("timer messages to the button in one second: %d\n", resting);
     EXPECT_LE(resting, 5) << "the button's mouse tracking polls the pointer";
+}
+
+// A lit button of the programs (common controls of version 6) beside
+// another, on a frame that does not track the mouse, moved over with the
+// real pointer.
+class CalmButtonLeave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ACTCTXA context = {};
+        context.cbSize = sizeof context;
+        const std::string manifest = EnvPath("VG_SOURCE_DIR") + "\\resources\\app.manifest";
+        context.lpSource = manifest.c_str();
+        actctx = CreateActCtxA(&context);
+        ASSERT_NE(actctx, INVALID_HANDLE_VALUE) << manifest;
+        ASSERT_TRUE(ActivateActCtx(actctx, &cookie));
+        frame = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "buttons", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 300, 200,
+                                340, 140, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(frame, nullptr);
+        for (int k = 0; k < 2; k++)
+            buttons[k] = CreateWindowExA(0, "BUTTON", k ? "Two" : "One", WS_CHILD | WS_VISIBLE, 20 + 160 * k, 30,
+                                         120, 50, frame, HMENU(INT_PTR(100 + k)), nullptr, nullptr);
+        tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, frame, nullptr,
+                                  nullptr, nullptr);
+        vg::RegisterTooltips(frame, tooltip);
+        SetWindowSubclass(frame, CountClicks, 1, DWORD_PTR(&clicks));
+        watched = buttons[0];
+        timerMessages = 0;
+        hook = SetWindowsHookExA(WH_GETMESSAGE, CountTimers, nullptr, GetCurrentThreadId());
+        ASSERT_NE(hook, nullptr);
+    }
+    void TearDown() override {
+        if (hook) UnhookWindowsHookEx(hook);
+        watched = nullptr;
+        if (frame) {
+            RemoveWindowSubclass(frame, CountClicks, 1);
+            DestroyWindow(frame);
+        }
+        if (cookie) DeactivateActCtx(0, cookie);
+        if (actctx != INVALID_HANDLE_VALUE) ReleaseActCtx(actctx);
+    }
+
+    static LRESULT CALLBACK CountClicks(HWND w, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR data) {
+        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 100)
+            (*reinterpret_cast<int*>(data))++;
+        return DefSubclassProc(w, message, wParam, lParam);
+    }
+
+    static bool Hot(HWND button) { return (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_HOT) != 0; }
+
+    // Moves onto the button (a pixel aside now and then, should a move be
+    // lost) until it is lit.
+    bool LitUnder(HWND button) {
+        POINT p = Centre(button);
+        int step = 0;
+        return WaitUntil(
+            [&] {
+                if (step++ % 25 == 0) MovePointer(POINT{p.x + (step / 25 % 2), p.y});
+                return Hot(button);
+            },
+            5000);
+    }
+
+    HANDLE actctx = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie = 0;
+    HWND frame = nullptr, tooltip = nullptr;
+    HWND buttons[2] = {};
+    HHOOK hook = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(CalmButtonLeave, ALitButtonWithThePointerRestingIsNotWoken) {
+    ASSERT_TRUE(LitUnder(buttons[0]));
+    PumpFor(300);
+    timerMessages = 0;
+    PumpFor(2000);
+    EXPECT_EQ(timerMessages, 0) << "the leave check polls the pointer";
+    EXPECT_TRUE(Hot(buttons[0])) << "the button went dark with the pointer on it";
+}
+
+// The light goes at the first move elsewhere, seen from the move itself:
+// no timer message comes to the button before it is dark.
+TEST_F(CalmButtonLeave, TheLightEndsAtTheFirstMoveElsewhere) {
+    enum Target { kBackground, kOtherButton, kOffTheFrame };
+    const struct {
+        const char* where;
+        Target target;
+    } cases[] = {
+        {"onto the frame between the buttons", kBackground},
+        {"onto the other button", kOtherButton},
+        {"off the frame", kOffTheFrame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(LitUnder(buttons[0])) << "the button lights up";
+        PumpFor(100);
+        RECT f;
+        GetWindowRect(frame, &f);
+        POINT to = {};
+        switch (c.target) {
+        case kBackground: {
+            RECT b;
+            GetWindowRect(buttons[0], &b);
+            to = POINT{b.right + 20, b.top + 10};
+            break;
+        }
+        case kOtherButton: to = Centre(buttons[1]); break;
+        case kOffTheFrame: to = POINT{f.left - 150, f.top - 120}; break;
+        }
+        timerMessages = 0;
+        MovePointer(to);
+        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 2000)) << "the button stays lit";
+        EXPECT_EQ(timerMessages, 0) << "the leave was found by the timer, not by the move";
+        if (c.target == kOtherButton) {
+            EXPECT_TRUE(WaitUntil([&] { return Hot(buttons[1]); }, 2000)) << "the other button lights up";
+        }
+        MovePointer(POINT{f.left - 150, f.top - 120});
+        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[1]); }, 2000));
+    }
+}
+
+TEST_F(CalmButtonLeave, ALitButtonIsClickedOnceAndLightsAgain) {
+    ASSERT_TRUE(LitUnder(buttons[0]));
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof in[0]);
+    EXPECT_TRUE(WaitUntil([&] { return clicks > 0; }, 2000)) << "no click";
+    PumpFor(200);
+    EXPECT_EQ(clicks, 1);
+    // Away, seen from the move as before the click, and back: lit again.
+    RECT f;
+    GetWindowRect(frame, &f);
+    timerMessages = 0;
+    MovePointer(POINT{f.left - 150, f.top - 120});
+    EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 2000));
+    EXPECT_EQ(timerMessages, 0) << "the leave after the click was found by the timer";
+    EXPECT_TRUE(LitUnder(buttons[0])) << "the button lights up again";
+}
+
+// A dialog closed by a click on a lit button: the buttons made after it
+// light up as before.
+TEST_F(CalmButtonLeave, ButtonsLightUpAfterALitOneIsDestroyed) {
+    ASSERT_TRUE(LitUnder(buttons[0]));
+    RECT r;
+    GetWindowRect(buttons[0], &r);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    DestroyWindow(buttons[0]);
+    buttons[0] = CreateWindowExA(0, "BUTTON", "Again", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, frame, HMENU(INT_PTR(100)), nullptr, nullptr);
+    vg::RegisterTooltips(frame, tooltip);
+    EXPECT_TRUE(LitUnder(buttons[0])) << "the new button under the pointer";
+    EXPECT_TRUE(LitUnder(buttons[1])) << "the other button";
 }
 
 }  // namespace
