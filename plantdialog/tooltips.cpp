@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "common/win32/under_wine.h"
 #include "plantdialog/plant_dialog.h"
 #include "server/win32/server_state.h"
 
@@ -93,8 +94,9 @@ LRESULT CALLBACK QuietTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPA
 // mouse hook, set only while a button is lit, tells the button at the
 // first move that takes the pointer elsewhere (onto the dialog, another
 // control, another program) and goes. A pointer resting on the button
-// wakes nothing. Where the leave is told anyway (as on Windows), the
-// button hears it twice, which does no harm.
+// wakes nothing. Windows itself tells a leave as it happens, without
+// looking: there the leave check is simply asked for again, and no hook
+// is ever set.
 constexpr UINT_PTR kCalmButtonSubclass = 24;
 constexpr DWORD kLitLeavePeriod = 10000;  // ms; Wine's own look, should the hook miss
 
@@ -144,7 +146,7 @@ LRESULT CALLBACK WatchLeave(int code, WPARAM wParam, LPARAM lParam) {
 
 void Light(HWND button) {
     if (lit.button != button) EndLit();
-    if (!lit.hook)
+    if (!lit.hook && RunningUnderWine())
         lit.hook = SetWindowsHookExA(WH_MOUSE_LL, WatchLeave, GetModuleHandleA(nullptr), 0);
     TRACKMOUSEEVENT leave = {};
     leave.cbSize = sizeof leave;

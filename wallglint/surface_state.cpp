@@ -166,11 +166,6 @@ int RemoveDeadServers(Sections& s, RECT* gone) {
     return removed;
 }
 
-bool RunningUnderWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect) {
     PlantSlot* slot = FindSlot(*s.priv, window);
     if (!slot)

@@ -10,6 +10,7 @@
 
 #include "common/wallglint_shared.h"
 #include "common/win32/stored_handle.h"
+#include "common/win32/under_wine.h"
 
 namespace vg {
 
@@ -76,9 +77,6 @@ int RemoveDeadServers(Sections& s, RECT* gone = nullptr);
 bool LiveServerWindow(uint32_t window);
 PlantSlot* FindSlot(PrivateState& priv, uint32_t window);
 void SetKnownRect(Sections& s, uint32_t window, const RECT& rect);
-
-// True under Wine (its ntdll exports wine_get_version).
-bool RunningUnderWine();
 
 // One listed server as the surface sees it at one moment.
 struct ServerView {
