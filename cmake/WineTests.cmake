@@ -48,7 +48,8 @@ endfunction()
 # and runs them one by one (ctest -R config):
 #
 #   vg_add_wine_gtest_suites(TARGET <target> SOURCES <files...>
-#                            [PREFIX <prefix>] [TIMEOUT <seconds>])
+#                            [PREFIX <prefix>] [TIMEOUT <seconds>]
+#                            [ELSEWHERE <suites...>])
 #
 # The suites are the first arguments of TEST, TEST_F, TEST_P, TYPED_TEST and
 # TYPED_TEST_P at the start of a line of the sources. Each becomes the test
@@ -57,11 +58,12 @@ endfunction()
 # */Suite.* (instantiations) and Suite/*.* (typed suites). One more test,
 # <prefix>.unlisted, runs every case that no suite filter names (cases made
 # by macros of other shapes), so each case runs, and is counted, exactly
-# once. Each test writes its own report, test-results/<test name>.xml. The
-# sources are configure dependencies: a new suite is picked up at the next
-# build.
+# once. Suites named after ELSEWHERE have a test of their own on another
+# bench (a screen of another depth, say) and get none here. Each test
+# writes its own report, test-results/<test name>.xml. The sources are
+# configure dependencies: a new suite is picked up at the next build.
 function(vg_add_wine_gtest_suites)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;PREFIX;TIMEOUT" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;PREFIX;TIMEOUT" "SOURCES;ELSEWHERE")
   if(NOT arg_PREFIX)
     set(arg_PREFIX wine)
   endif()
@@ -85,8 +87,10 @@ function(vg_add_wine_gtest_suites)
   set(everything)
   foreach(suite ${suites})
     set(filter "${suite}.*:*/${suite}.*:${suite}/*.*")
-    vg_add_wine_test(NAME ${arg_PREFIX}.${file_of_${suite}}.${suite}
-                     COMMAND ${arg_TARGET} --gtest_filter=${filter} TIMEOUT ${arg_TIMEOUT})
+    if(NOT suite IN_LIST arg_ELSEWHERE)
+      vg_add_wine_test(NAME ${arg_PREFIX}.${file_of_${suite}}.${suite}
+                       COMMAND ${arg_TARGET} --gtest_filter=${filter} TIMEOUT ${arg_TIMEOUT})
+    endif()
     string(APPEND everything ":${filter}")
   endforeach()
   string(SUBSTRING "${everything}" 1 -1 everything)

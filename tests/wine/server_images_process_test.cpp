@@ -234,9 +234,9 @@ protected:
         plantPath_ = folder_ + "\\LEAF.PLT";
         // A surface window that no listed server keeps (left by an earlier
         // test) may lie over the one our server draws into.
-        WaitUntil([] { return SurfaceWindows() == 0; }, 15000);
-        if (SurfaceWindows() != 0)
-            GTEST_SKIP() << SurfaceWindows() << " surface windows of earlier tests are still up";
+        ASSERT_TRUE(WaitUntil([] { return SurfaceWindows() == 0; }, 30000))
+            << SurfaceWindows() << " surface windows of earlier tests are still up; on the screen:\n"
+            << DescribeVisibleWindows();
         ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), kScreenWidth);
         ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), kScreenHeight);
     }
