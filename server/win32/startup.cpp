@@ -143,6 +143,7 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     serverAccelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+
     ReadDisplay();
     ReadSettings();
     ReadScreenSize();
@@ -152,6 +153,7 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
         *exitCode = 1;
         return false;
     }
+
     if (!RegisterMainWindowClass()) {
         *exitCode = 0;
         return false;
@@ -170,6 +172,7 @@ bool StartServer(HINSTANCE instance, const char* commandTail, int* exitCode) {
     uint32_t catchUp = BoundCatchUp(server.plant, StartupCatchUpTicks(server.plant, now), now);
     server.plant.randomState = uint32_t(now) + uint32_t(uintptr_t(window));
     server.pendingTicks = LONG(catchUp);
+
     if (!Wallglint_Register(window, server.plantPath)) {
         *exitCode = 1;
         return false;
