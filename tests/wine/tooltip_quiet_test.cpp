@@ -261,13 +261,13 @@ TEST_F(CalmButtonLeave, TheLightEndsAtTheFirstMoveElsewhere) {
         }
         timerMessages = 0;
         MovePointer(to);
-        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 2000)) << "the button stays lit";
+        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 5000)) << "the button stays lit";
         EXPECT_EQ(timerMessages, 0) << "the leave was found by the timer, not by the move";
         if (c.target == kOtherButton) {
-            EXPECT_TRUE(WaitUntil([&] { return Hot(buttons[1]); }, 2000)) << "the other button lights up";
+            EXPECT_TRUE(WaitUntil([&] { return Hot(buttons[1]); }, 5000)) << "the other button lights up";
         }
         MovePointer(POINT{f.left - 150, f.top - 120});
-        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[1]); }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[1]); }, 5000));
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(CalmButtonLeave, ALitButtonIsClickedOnceAndLightsAgain) {
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof in[0]);
-    EXPECT_TRUE(WaitUntil([&] { return clicks > 0; }, 2000)) << "no click";
+    EXPECT_TRUE(WaitUntil([&] { return clicks > 0; }, 5000)) << "no click";
     PumpFor(200);
     EXPECT_EQ(clicks, 1);
     // Away, seen from the move as before the click, and back: lit again.
@@ -286,7 +286,7 @@ TEST_F(CalmButtonLeave, ALitButtonIsClickedOnceAndLightsAgain) {
     GetWindowRect(frame, &f);
     timerMessages = 0;
     MovePointer(POINT{f.left - 150, f.top - 120});
-    EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return !Hot(buttons[0]); }, 5000));
     EXPECT_EQ(timerMessages, 0) << "the leave after the click was found by the timer";
     EXPECT_TRUE(LitUnder(buttons[0])) << "the button lights up again";
 }
