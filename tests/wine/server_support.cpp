@@ -228,8 +228,11 @@ bool ServerProcess::Start(const std::string& tail, const std::string& program) {
     buffer.push_back(0);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    return CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &si, &info) != 0;
+    if (CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &info))
+        return true;
+    std::fprintf(stderr, "CreateProcess of %s failed: error %lu\n", program.c_str(), GetLastError());
+    return false;
 }
 
 bool ServerProcess::WaitRegistered(const HookBench& bench, DWORD ms) { return WaitListed(bench.shared, ms); }
