@@ -1494,6 +1494,9 @@ TEST_F(PlantDialog, PlantTextsShowAsTheyAre) {
     server.Hook(bench, HookOpenDialog);
     dialog = FindProcessWindow(server.Id(), "Salt & Pepper", 5000);
     ASSERT_NE(dialog, nullptr);
+    // Shown and in front before its tab is clicked.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != 0; }, 5000));
+    ASSERT_TRUE(BringToFront());
     HWND name = Control(IDC_PLANT_NAME);
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(GetWindowLongA(name, GWL_STYLE) & SS_NOPREFIX) << "the & would be an underline";
